@@ -1,0 +1,241 @@
+/*
+ * libvembra.h -- what a plug-in sees of the Vembra host.
+ *
+ * Both plug-ins (tavolib, libvemgraph) include this header and nothing else
+ * of the host.  It declares the host blocks (common areas shared with the
+ * interpreter), the stack arena with its addressing macros, and every host
+ * routine a plug-in may call.  The byte offsets of the blocks are part of
+ * the contract with the gateways and are checked by the compiler below.
+ *
+ * Conventions (Fortran-style, as the gateways expect):
+ *   - every routine whose name ends in '_' takes all arguments by address;
+ *   - character arguments carry a trailing hidden length (unsigned long);
+ *   - stack positions are 1-based: double position l is stk(l), integer
+ *     position il is istk(il), byte position c is cstk(c); double position
+ *     l covers integer positions 2l-1 and 2l (see iadr/sadr).
+ *
+ * The arena is owned by the host.  A plug-in never frees or resizes it.
+ */
+#ifndef VEMBRA_LIBVEMBRA_H
+#define VEMBRA_LIBVEMBRA_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------------------ */
+/* Sizes                                                                */
+/* ------------------------------------------------------------------ */
+
+/* Variable numbers run 1..VEMBRA_MAXVARS.  Call variables grow upward from
+ * 1; the named area (in-place targets) occupies the highest numbers, from
+ * stack_bottom up to VEMBRA_MAXVARS - 1.  variable_start(VEMBRA_MAXVARS)
+ * is one past the last double of the arena. */
+#define VEMBRA_MAXVARS 10000
+/* Outputs a single call may name in output_variable. */
+#define VEMBRA_MAXOUT 64
+/* Depth of the interpreter's recursion records. */
+#define VEMBRA_MAXLEVEL 256
+/* Words per recursion record. */
+#define VEMBRA_RECORD_WORDS 8
+/* Size of message_buffer in characters. */
+#define VEMBRA_MESSAGE_SIZE 4096
+
+/* ------------------------------------------------------------------ */
+/* Host blocks                                                          */
+/* ------------------------------------------------------------------ */
+
+/* com_: the host word block. */
+struct vembra_com {
+    int error_number;     /* 0: code given to error_ during the current call */
+    int call_failed;      /* 4: nonzero once error_/cerro marked the call failed */
+    int host_reserved[6]; /* 8..31: host's own */
+    int function_number;  /* 32: row or operation code of the call */
+    int function_request; /* 36: nonzero asks the host to run group/function next */
+    int lhs_count;        /* 40: outputs requested */
+    int rhs_count;        /* 44: inputs given */
+    int random_seed;      /* 48: seed of urand_ */
+    int random_law;       /* 52: 0 uniform, otherwise normal */
+};
+
+/* vstk_: the stack bookkeeping. */
+struct vembra_vstk {
+    int stack_bottom;                   /* 0: lowest named variable number */
+    int stack_top;                      /* 4: topmost call variable */
+    int variable_start[VEMBRA_MAXVARS]; /* 8: variable_start(k) is [k-1] */
+};
+
+/* iop_: input/output words. */
+struct vembra_iop {
+    int trace_level;      /* 0: 4 makes function gateways trace entry */
+    int error_word;       /* 4: set by failed host routines / space checks */
+    int display_lines;    /* 8: negative: displays print nothing */
+    int iop_reserved1[3]; /* 12..23 */
+    int display_maxc;     /* 24: characters of an exponent-form number */
+    int display_mode;     /* 28: 1 variable format, otherwise exponent form */
+    int line_length;      /* 32: display line length */
+    int iop_reserved2[16395]; /* 36..65615: host's own */
+    int terminal_unit;    /* 65616: console output unit for basout_ */
+};
+
+/* cha1_: character block. */
+struct vembra_cha1 {
+    char function_name[126];                  /* 0: name of the running function */
+    char message_buffer[VEMBRA_MESSAGE_SIZE]; /* 126: text reported with 999/9999 */
+};
+
+/* recu_: the interpreter's recursion state.  code[level-1] is the current
+ * level's recursion code; the host sets 801 at the level below the current
+ * one (or 611 at the current level) while it evaluates the range of a for
+ * loop.  record[level-1][3] receives a size stored by the load functions. */
+struct vembra_recu {
+    int level;
+    int code[VEMBRA_MAXLEVEL];
+    int record[VEMBRA_MAXLEVEL][VEMBRA_RECORD_WORDS];
+};
+
+/* intervem_: per-call interface words. */
+struct vembra_intervem {
+    int variable_count;                    /* word 0 */
+    int host_words[419];                   /* words 1..419: host's own */
+    int output_variable[VEMBRA_MAXOUT + 1]; /* word 420+k is [k], k >= 1 */
+};
+
+/* stack_: the arena of doubles.  data[0] is double position 1. */
+struct vembra_stack {
+    double *data;
+    int size; /* in doubles */
+};
+
+extern struct vembra_com com_;
+extern struct vembra_vstk vstk_;
+extern struct vembra_iop iop_;
+extern struct vembra_cha1 cha1_;
+extern struct vembra_recu recu_;
+extern struct vembra_intervem intervem_;
+extern struct vembra_stack stack_;
+
+/* ------------------------------------------------------------------ */
+/* Addressing                                                           */
+/* ------------------------------------------------------------------ */
+
+#define stk(l) (stack_.data[(l) - 1])
+#define istk(il) (((int *)stack_.data)[(il) - 1])
+#define cstk(c) (((char *)stack_.data)[(c) - 1])
+/* integer position of double position l, and the double position holding
+ * (or following) integer position il */
+#define iadr(l) ((l) + (l) - 1)
+#define sadr(il) (((il) / 2) + 1)
+#define variable_start(k) (vstk_.variable_start[(k) - 1])
+#define output_variable(k) (intervem_.output_variable[(k)])
+
+/* ------------------------------------------------------------------ */
+/* Type words of the host's own variables                               */
+/* ------------------------------------------------------------------ */
+
+enum vembra_type_word {
+    VEMBRA_T_MATRIX = 1,   /* full real/complex matrix of doubles */
+    VEMBRA_T_POLY = 2,     /* polynomial matrix (never made by this host) */
+    VEMBRA_T_BOOL = 4,     /* boolean matrix: one int per element */
+    VEMBRA_T_SPARSE = 5,   /* sparse matrix */
+    VEMBRA_T_BSPARSE = 6,  /* boolean sparse matrix */
+    VEMBRA_T_INT = 8,      /* int32 matrix made by a "i" createvar */
+    VEMBRA_T_STRING = 10,  /* string matrix */
+    VEMBRA_T_LIST = 15,    /* list */
+    VEMBRA_T_TLIST = 16    /* typed list */
+};
+
+/* ------------------------------------------------------------------ */
+/* Interpreter interface (each returns nonzero on success; on zero the  */
+/* caller returns at once, the host has reported)                        */
+/* ------------------------------------------------------------------ */
+
+int checkrhs_(char *fname, int *minimum, int *maximum, unsigned long fname_len);
+int checklhs_(char *fname, int *minimum, int *maximum, unsigned long fname_len);
+/* Reads input `number` converted to type letter "d", "i", "c" or "S"
+ * (and "l" list, "t" typed list).  For "S" pass the address of a char **
+ * as lr: the host stores there a NULL-free array of m*n C strings, owned by
+ * the host and valid until the call returns. */
+int getrhsvar_(int *number, char *type, int *m, int *n, int *lr, unsigned long type_len);
+int createvar_(int *number, char *type, int *m, int *n, int *lr, unsigned long type_len);
+int putlhsvar_(void);
+void vemprint(const char *format, ...);
+int error_(int *code);
+int cerro(const char *message);
+int numopt_(void);
+
+/* One named option of get_optionals: the table ends with name == NULL. */
+typedef struct vembra_rhs_opts {
+    int position; /* -1 when absent, otherwise the variable number */
+    const char *name;
+    const char *type; /* type letter */
+    int m, n;
+    int lr;
+} vembra_rhs_opts;
+
+int get_optionals(char *name, vembra_rhs_opts opts[]);
+int check_length(int position, int length, int required);
+int check_scalar(int position, int rows, int columns);
+int getlistrhsvar_(int *number, int *item, char *type, int *m, int *n, int *lr,
+                   unsigned long type_len);
+int check_list_scalar(int position, int item, int rows, int columns);
+int check_list_row(int position, int item, int rows, int columns);
+int check_list_one_dim(int position, int item, int dimension, int size, int required);
+int Vemerror(int code, const char *format, ...);
+int Vemstring(const char *text);
+typedef int (*vembra_row_function)(char *name, unsigned long name_len);
+int vem_gateway(char *name, vembra_row_function function);
+
+/* ------------------------------------------------------------------ */
+/* Plug-in description                                                  */
+/* ------------------------------------------------------------------ */
+
+/* Each plug-in exports `vembra_plugin`, a description of its function
+ * tables.  The host registers every row under its host name; operator and
+ * element-wise gateways (impmatops_, impelm_, impspops_, impspelm_) are
+ * found by their own names. */
+typedef struct vembra_table_row {
+    const char *host_name; /* NULL ends the rows */
+    int row;               /* value given to function_number */
+} vembra_table_row;
+
+typedef struct vembra_table {
+    const char *gateway_name; /* NULL ends the tables */
+    int (*gateway)(void);
+    const vembra_table_row *rows;
+} vembra_table;
+
+typedef struct vembra_plugin_desc {
+    const char *plugin_name;
+    const vembra_table *tables;
+} vembra_plugin_desc;
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+#include <cstddef>
+static_assert(offsetof(vembra_com, function_number) == 32, "com_ function_number");
+static_assert(offsetof(vembra_com, function_request) == 36, "com_ function_request");
+static_assert(offsetof(vembra_com, lhs_count) == 40, "com_ lhs_count");
+static_assert(offsetof(vembra_com, rhs_count) == 44, "com_ rhs_count");
+static_assert(offsetof(vembra_com, random_seed) == 48, "com_ random_seed");
+static_assert(offsetof(vembra_com, random_law) == 52, "com_ random_law");
+static_assert(offsetof(vembra_vstk, stack_bottom) == 0, "vstk_ stack_bottom");
+static_assert(offsetof(vembra_vstk, stack_top) == 4, "vstk_ stack_top");
+static_assert(offsetof(vembra_iop, trace_level) == 0, "iop_ trace_level");
+static_assert(offsetof(vembra_iop, error_word) == 4, "iop_ error_word");
+static_assert(offsetof(vembra_iop, display_lines) == 8, "iop_ display_lines");
+static_assert(offsetof(vembra_iop, display_maxc) == 24, "iop_ display_maxc");
+static_assert(offsetof(vembra_iop, display_mode) == 28, "iop_ display_mode");
+static_assert(offsetof(vembra_iop, line_length) == 32, "iop_ line_length");
+static_assert(offsetof(vembra_iop, terminal_unit) == 65616, "iop_ terminal_unit");
+static_assert(offsetof(vembra_cha1, message_buffer) == 126, "cha1_ message_buffer");
+static_assert(offsetof(vembra_intervem, variable_count) == 0, "intervem_ word 0");
+static_assert(offsetof(vembra_intervem, output_variable) == 420 * sizeof(int),
+              "intervem_ output_variable word 420");
+static_assert(sizeof(int) == 4 && sizeof(double) == 8, "stack word sizes");
+#endif
+
+#endif /* VEMBRA_LIBVEMBRA_H */
