@@ -97,6 +97,120 @@ void fmt1pd_(double *x, int *w, int *d, char *out, unsigned long out_len);
  * NUL-terminated; returns the characters written (without the NUL). */
 int dlistfmt_(double *x, char *out, unsigned long out_len);
 
+/* ==== section "mpmore": index lists, numeric functions, test matrices,
+ * ==== matrix exponential, random numbers, sort, save and load ========= */
+
+/* ---- index lists ------------------------------------------------------ */
+
+/* Turns the index variable whose header is at integer position *il (a
+ * reference is followed) into 1-based positions for a dimension of *siz
+ * elements.  Accepted: a real full matrix of positive whole numbers (any
+ * algebra), a boolean matrix (the positions of its true elements), the
+ * whole-range index (identity-shaped: 1..*siz) and the compact loop range.
+ * The list is written from integer position *ilr = iadr(*lw); *lw then
+ * moves past it.  *mi <- the count, *mx <- the largest position (0 when
+ * none; *siz for the whole range).  With *iopt = 11 the whole range gives
+ * a negative count (the list is written all the same).  Positions beyond
+ * *siz are listed: the caller checks *mx.  Failure: error 21 (not a
+ * positive whole number, complex, or not an index type) or 17 (no room
+ * below the named area) through error_, error_word positive; on success
+ * error_word is 0. */
+void indxg_(int *il, int *siz, int *ilr, int *mi, int *mx, int *lw, int *iopt);
+/* The complement: the positions of 1..*siz that the index variable does
+ * not name, increasing.  A named position beyond *siz is error 21. */
+void indxgc_(int *il, int *siz, int *ilr, int *mi, int *mx, int *lw);
+
+/* ---- scalar and vector functions -------------------------------------- */
+
+/* sqrt(a^2 + b^2) without overflow. */
+double pythag_(double *a, double *b);
+/* Nearest whole number, halves away from zero. */
+double round_(double *x);
+/* Truncation toward zero. */
+double d_int(double *x);
+/* y(k) <- floor(x(k)) / ceil(x(k)) for n elements along the strides
+ * (negative strides walk from the far end); y may be x. */
+void vfloor_(int *n, double *x, int *incx, double *y, int *incy);
+void vceil_(int *n, double *x, int *incx, double *y, int *incy);
+/* Complex square root, logarithm and arc tangent of (xr, xi) into
+ * (yr, yi), principal branches.  watan_ is infinite at (0, +-1): callers
+ * refuse those points. */
+void wsqrt_(double *xr, double *xi, double *yr, double *yi);
+void wlog_(double *xr, double *xi, double *yr, double *yi);
+void watan_(double *xr, double *xi, double *yr, double *yi);
+
+/* ---- test matrices (n x n into a, leading dimension lda) -------------- */
+
+/* Hilbert matrix: a(i, j) = 1 / (i + j - 1). */
+void hilber_(double *a, int *lda, int *n);
+/* Frank matrix: a(i, j) = n + 1 - max(i, j) for j >= i - 1, else 0;
+ * nothing for n <= 0. */
+void franck_(double *a, int *lda, int *n);
+/* Magic square of order n (rows, columns and both diagonals sum to
+ * n(n^2 + 1)/2); nothing for n <= 0 and for n = 2, which has none. */
+void magic_(double *a, int *lda, int *n);
+
+/* ---- matrix exponential ------------------------------------------------ */
+
+/* ea <- exp(a) for the n x n matrix a, by scaling and squaring with the
+ * degree-6 Pade approximant.  work: 5 n^2 doubles; iwork: n integers.
+ * ea may be a (same leading dimension).  *ierr <- 0 on success; 1 an
+ * entry is not finite, 2 the approximant's denominator is singular, 3 the
+ * result overflows; ea is then untouched. */
+void dexpm1_(int *n, double *a, int *lda, double *ea, int *ldea,
+             double *work, int *iwork, int *ierr);
+/* Complex form, parts as separate arrays; work: 10 n^2 doubles. */
+void wexpm1_(int *n, double *ar, double *ai, int *lda, double *ear, double *eai,
+             int *ldea, double *work, int *iwork, int *ierr);
+
+/* ---- random numbers and sorting ---------------------------------------- */
+
+/* Next value of the uniform generator, in [0, 1); advances *seed (a 31-bit
+ * multiplicative-congruential sequence; any seed, 0 and negatives
+ * included, is valid).  The same seed gives the same values everywhere. */
+double urand_(int *seed);
+/* Sorts x(1..n) in place, largest first (ties keep their order, NaN
+ * last); index(k) <- the original 1-based position of the k-th value.
+ * Nothing when n <= 0. */
+void dsort_(double *x, int *n, int *index);
+
+/* ---- arguments and hand-offs ------------------------------------------- */
+
+/* Checks that variable *lw holds a real 1 x 1 full matrix (any algebra;
+ * a reference is followed) and stores its double position in *lr;
+ * returns 1.  Otherwise sets error_word to the argument's position
+ * (*lw - (*topk - rhs_count)), reports error 53 (not a matrix), 52
+ * (complex) or 89 (not 1 x 1) and returns 0.  fname is for messages. */
+int getscalar_(char *fname, int *topk, int *lw, int *lr, unsigned long fname_len);
+/* Records the name of the host function that function_request -1 asks
+ * the host to run; *position is the argument's variable number. */
+void funnam_(char *name, int *position, unsigned long name_len);
+/* The name last given to funnam_ ("" before any), owned by the host. */
+const char *vembra_requested_function(void);
+/* Operations on the polynomial types: this host has none, so it reports
+ * "polynomials are not supported" (cerro) and returns 0. */
+int polops_(void);
+
+/* ---- file units, save and load ----------------------------------------- */
+
+/* Opens path with an fopen mode ("wb", "ab", "rb") and returns its unit
+ * number (>= 1), or 0 when it cannot be opened. */
+int vembra_unit_open(const char *path, const char *mode);
+/* Closes a unit; 0 on success, -1 when it was not open or closing failed. */
+int vembra_unit_close(int unit);
+/* Appends the variable whose header is at *il (a reference is followed)
+ * to unit *unit as one record: "VEMVAR1\n", int32 0x01020304 (byte
+ * order), int32 w (words), then the w 32-bit words of the variable as it
+ * lies in the arena, header first, doubles bit for bit.  Full matrices of
+ * any algebra, booleans and sparse matrices can be saved.  *ierr <- 0, or
+ * nonzero after the failure was reported (cerro). */
+void savemat_(int *unit, int *il, int *ierr);
+/* Reads the next record of *unit into the arena from header position
+ * *il; *size <- its size in words.  Error 17 when it does not fit below
+ * the named area; a record that is not one, truncated or inconsistent
+ * with its own header is refused (cerro).  *ierr <- 0 on success. */
+void loadmat_(int *unit, int *il, int *size, int *ierr);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -1,0 +1,22 @@
+// The host's uniform generator: a multiplicative-congruential sequence on
+// 31 bits, so a seed reproduces the same values on every machine.
+#include "host/vembra_numerics.h"
+
+extern "C" double urand_(int *seed) {
+    // Park-Miller minimal standard with Schrage's factorisation (no
+    // overflow in 32-bit arithmetic); 0 and negative seeds are mapped into
+    // the sequence's range first so every seed gives values in [0, 1).
+    const int a = 16807, m = 2147483647, q = 127773, r = 2836;
+    long long s = *seed;
+    if (s <= 0)
+        s = (s % m + m) % m;
+    if (s == 0)
+        s = 1;
+    long long hi = s / q, lo = s % q;
+    long long t = a * lo - r * hi;
+    if (t <= 0)
+        t += m;
+    *seed = static_cast<int>(t);
+    // (t - 1) / (m - 1) lies in [0, 1): t runs over 1 .. m - 1.
+    return static_cast<double>(t - 1) / static_cast<double>(m - 1);
+}
