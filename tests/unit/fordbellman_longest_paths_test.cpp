@@ -1,0 +1,204 @@
+// FordBellman: longest paths from one node with a predecessor tree.
+#include "tavolib.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kMinusInf = -std::numeric_limits<double>::infinity();
+constexpr int kUntouched = -77;
+
+struct Outcome {
+    int code;
+    int passes;
+    std::vector<double> dist;
+    std::vector<int> pred;
+    std::string out;
+};
+
+// Runs FordBellman on sentinel-filled outputs, capturing what it prints.
+Outcome run_ford_bellman(const std::vector<int> &ij, const std::vector<double> &A, int nnodes, int s,
+        int narcs = -2)
+{
+    if (narcs == -2)
+        narcs = static_cast<int>(A.size());
+    Outcome r{-1, kUntouched, std::vector<double>(std::max(nnodes, 0), 99.0),
+          std::vector<int>(std::max(nnodes, 0), kUntouched), ""};
+    testing::internal::CaptureStdout();
+    r.code = FordBellman(ij.data(), A.data(), nnodes, narcs, s, r.dist.data(), r.pred.data(),
+                         &r.passes);
+    std::fflush(stdout);
+    r.out = testing::internal::GetCapturedStdout();
+    return r;
+}
+
+TEST(FordBellmanPaths, SmallGraphsWithTheirPassCounts)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> ij;
+        std::vector<double> A;
+        int nnodes, start;
+        std::vector<double> dist;
+        std::vector<int> pred;
+        int passes;
+    };
+    const int U = kUntouched;
+    const Case cases[] = {
+        // Host example 1->2 (2), 2->3 (3), 1->3 (4) from node 1, 0-based.
+        {"longer path wins", {0, 1, 1, 2, 0, 2}, {2, 3, 4}, 3, 0, {0, 2, 5}, {0, 0, 1}, 2},
+        {"chain listed forward", {0, 1, 1, 2, 2, 3}, {1, 1, 1}, 4, 0, {0, 1, 2, 3}, {0, 0, 1, 2}, 2},
+        // Listed backward, each pass reaches one node further; the fourth
+        // pass changes nothing and is counted.
+        {"chain listed backward", {2, 3, 1, 2, 0, 1}, {1, 1, 1}, 4, 0, {0, 1, 2, 3}, {0, 0, 1, 2}, 4},
+        {"unreached node", {0, 1}, {-3}, 3, 0, {0, -3, kMinusInf}, {0, 0, U}, 2},
+        {"zero-weight loop", {0, 0}, {0}, 1, 0, {0}, {0}, 1},
+        {"negative loop", {0, 0}, {-1}, 1, 0, {0}, {0}, 1},
+        {"zero circuit through start", {0, 1, 1, 0}, {2, -2}, 2, 0, {0, 2}, {0, 0}, 2},
+        {"positive circuit out of reach", {0, 1, 2, 3, 3, 2}, {1, 5, 5}, 4, 0,
+         {0, 1, kMinusInf, kMinusInf}, {0, 0, U, U}, 2},
+        {"no arcs", {}, {}, 2, 1, {kMinusInf, 0}, {U, 1}, 1},
+        // 1->2 only ties the weight found first: strict raises keep pred 0.
+        {"a tie keeps the first tail", {0, 2, 0, 1, 1, 2}, {1, 1, 0}, 3, 0, {0, 1, 1}, {0, 0, 0}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run_ford_bellman(c.ij, c.A, c.nnodes, c.start);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.passes, c.passes);
+        EXPECT_EQ(r.dist, c.dist);
+        EXPECT_EQ(r.pred, c.pred);
+    }
+}
+
+TEST(FordBellmanPaths, PositiveCircuitIsReportedAfterNnodesPasses)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> ij;
+        std::vector<double> A;
+        int nnodes;
+    };
+    const Case cases[] = {
+        {"self-loop of weight 1", {0, 0}, {1}, 1},
+        {"circuit behind a path", {0, 1, 1, 2, 2, 1}, {0, 1, 1}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run_ford_bellman(c.ij, c.A, c.nnodes, 0);
+        EXPECT_EQ(r.code, TAVOLIB_PATH_POSITIVE_CIRCUIT);
+        EXPECT_EQ(r.passes, c.nnodes);
+        EXPECT_EQ(r.out, "Error in FordBellman, the digraph contains a circuit with positive weight\n");
+    }
+}
+
+TEST(FordBellmanPaths, RejectsBadArgumentsBeforeWritingAnything)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> ij;
+        int nnodes, narcs, start, code;
+        const char *out;
+    };
+    const char *start_text = "Error: initial point is out of range!\n";
+    const Case cases[] = {
+        {"start below range", {0, 1}, 2, 1, -1, TAVOLIB_PATH_START_OUT_OF_RANGE, start_text},
+        {"start past range", {0, 1}, 2, 1, 2, TAVOLIB_PATH_START_OUT_OF_RANGE, start_text},
+        {"no nodes", {}, 0, 0, 0, TAVOLIB_PATH_START_OUT_OF_RANGE, start_text},
+        {"negative arc count", {0, 1}, 2, -3, 0, TAVOLIB_PATH_BAD_NARCS,
+         "Error in FordBellman: number of arcs must not be negative\n"},
+        {"head past range", {0, 1, 1, 5}, 2, 2, 0, TAVOLIB_PATH_ARC_OUT_OF_RANGE,
+         "Error in FordBellman: arc 1 (1->5) has a node outside 0..1\n"},
+        {"negative tail", {-1, 1}, 2, 1, 0, TAVOLIB_PATH_ARC_OUT_OF_RANGE,
+         "Error in FordBellman: arc 0 (-1->1) has a node outside 0..1\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> A(c.ij.size() / 2, 1.0);
+        const Outcome r = run_ford_bellman(c.ij, A, c.nnodes, c.start, c.narcs);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.passes, kUntouched);
+        EXPECT_TRUE(std::all_of(r.dist.begin(), r.dist.end(), [](double d) { return d == 99.0; }));
+        EXPECT_TRUE(std::all_of(r.pred.begin(), r.pred.end(), [](int p) { return p == kUntouched; }));
+    }
+}
+
+// Longest path weights of a DAG by trying every path from s.
+std::vector<double> brute_force_longest(const std::vector<int> &ij, const std::vector<double> &A,
+                                        int n, int s)
+{
+    std::vector<double> best(n, kMinusInf);
+    std::function<void(int, double)> walk = [&](int x, double w) {
+        best[x] = std::max(best[x], w);
+        for (size_t k = 0; k < A.size(); ++k)
+            if (ij[2 * k] == x)
+                walk(ij[2 * k + 1], w + A[k]);
+    };
+    walk(s, 0.0);
+    return best;
+}
+
+TEST(FordBellmanPaths, RandomDagsMatchBruteForceAndCarryACertificate)
+{
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const int n = 1 + static_cast<int>(rng() % 7);
+        // A random order of the nodes makes the DAG; arcs go forward in it.
+        std::vector<int> order(n);
+        for (int x = 0; x < n; ++x)
+            order[x] = x;
+        std::shuffle(order.begin(), order.end(), rng);
+        std::vector<int> ij;
+        std::vector<double> A;
+        const int narcs = static_cast<int>(rng() % 15);
+        for (int k = 0; k < narcs && n > 1; ++k) {
+            int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
+            if (a == b)
+                continue;
+            if (a > b)
+                std::swap(a, b);
+            ij.push_back(order[a]);
+            ij.push_back(order[b]);
+            A.push_back(static_cast<double>(static_cast<int>(rng() % 19) - 9));
+        }
+        const int s = static_cast<int>(rng() % n);
+        const Outcome r = run_ford_bellman(ij, A, n, s);
+        ASSERT_EQ(r.code, 0);
+        EXPECT_EQ(r.dist, brute_force_longest(ij, A, n, s));
+        EXPECT_GE(r.passes, 1);
+        EXPECT_LE(r.passes, n);
+        // Certificate: no arc from a reached node can still raise its head,
+        // and every reached node other than s is explained by an arc from
+        // its predecessor.
+        for (size_t k = 0; k < A.size(); ++k) {
+            const int u = ij[2 * k], v = ij[2 * k + 1];
+            if (r.dist[u] != kMinusInf) {
+                EXPECT_GE(r.dist[v], r.dist[u] + A[k]) << "arc " << k;
+            }
+        }
+        EXPECT_EQ(r.pred[s], s);
+        for (int x = 0; x < n; ++x) {
+            if (x == s || r.dist[x] == kMinusInf)
+                continue;
+            const int p = r.pred[x];
+            ASSERT_TRUE(p >= 0 && p < n) << "node " << x;
+            bool explained = false;
+            for (size_t k = 0; k < A.size(); ++k)
+                explained |= ij[2 * k] == p && ij[2 * k + 1] == x && r.dist[p] + A[k] == r.dist[x];
+            EXPECT_TRUE(explained) << "node " << x;
+        }
+    }
+}
+
+} // namespace

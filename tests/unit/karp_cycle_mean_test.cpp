@@ -1,0 +1,238 @@
+// Karp and Karp_Big: the maximal cycle mean reachable from a start node.
+#include "tavolib.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kMinusInf = -std::numeric_limits<double>::infinity();
+
+struct ArcList {
+    int nnodes;
+    std::vector<int> ij; // tail, head per arc, 0-based
+    std::vector<double> A;
+    int narcs() const { return static_cast<int>(A.size()); }
+};
+
+std::string run_captured(const std::function<void()> &body)
+{
+    testing::internal::CaptureStdout();
+    body();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+// Both variants on one input; they must agree bit for bit.
+double karp_both(const ArcList &g, int s)
+{
+    double karp = 12345.0, big = 54321.0;
+    EXPECT_EQ(Karp_Checked(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), s, &karp), 0);
+    EXPECT_EQ(Karp_Big_Checked(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), s, &big), 0);
+    if (std::isnan(karp) || karp != big)
+        ADD_FAILURE() << "Karp " << karp << " and Karp_Big " << big << " differ";
+    return karp;
+}
+
+struct MeanCase {
+    const char *name;
+    ArcList graph;
+    int start;
+    double expected;
+};
+
+TEST(KarpCycleMean, KnownGraphs)
+{
+    const MeanCase cases[] = {
+        {"no circuit reachable", {3, {0, 1, 1, 2}, {4, 7}}, 0, kMinusInf},
+        {"no arcs at all", {2, {}, {}}, 1, kMinusInf},
+        {"one self-loop", {1, {0, 0}, {2.5}}, 0, 2.5},
+        // Host example 1->2 (3), 2->1 (5), 2->3 (1), 3->3 (10), 0-based.
+        {"heavy loop reachable from 1", {3, {0, 1, 1, 0, 1, 2, 2, 2}, {3, 5, 1, 10}}, 0, 10},
+        {"heavy loop from itself", {3, {0, 1, 1, 0, 1, 2, 2, 2}, {3, 5, 1, 10}}, 2, 10},
+        // Two circuits: the heavier one is not reachable from node 0.
+        {"heavier circuit unreachable", {4, {0, 1, 1, 0, 2, 3, 3, 2, 2, 0}, {1, 1, 5, 5, 0}}, 0, 1},
+        {"heavier circuit reachable", {4, {0, 1, 1, 0, 2, 3, 3, 2, 2, 0}, {1, 1, 5, 5, 0}}, 2, 5},
+        {"negative mean", {2, {0, 1, 1, 0}, {-1, -2}}, 1, -1.5},
+        {"parallel loops keep the heavier", {1, {0, 0, 0, 0}, {4, 1}}, 0, 4},
+        {"minus infinity is an absent arc", {2, {0, 0, 0, 1, 1, 1}, {kMinusInf, 0, 3}}, 0, 3},
+        {"mean of a long circuit", {3, {0, 1, 1, 2, 2, 0, 0, 0}, {1, 2, 4, 2}}, 0, 7.0 / 3.0},
+    };
+    for (const MeanCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(karp_both(c.graph, c.start), c.expected);
+    }
+}
+
+// Brute force: the best mean of a simple circuit through nodes that s reaches.
+double brute_force_mean(const ArcList &g, int s)
+{
+    const int n = g.nnodes;
+    std::vector<bool> reached(n, false);
+    std::vector<int> todo{s};
+    reached[s] = true;
+    while (!todo.empty()) {
+        const int x = todo.back();
+        todo.pop_back();
+        for (int k = 0; k < g.narcs(); ++k)
+            if (g.ij[2 * k] == x && !reached[g.ij[2 * k + 1]]) {
+                reached[g.ij[2 * k + 1]] = true;
+                todo.push_back(g.ij[2 * k + 1]);
+            }
+    }
+    double best = kMinusInf;
+    std::vector<bool> on_path(n, false);
+    // Simple circuits whose least node is `root`, extended arc by arc.
+    std::function<void(int, int, double, int)> extend = [&](int root, int x, double w, int len) {
+        for (int k = 0; k < g.narcs(); ++k) {
+            if (g.ij[2 * k] != x)
+                continue;
+            const int y = g.ij[2 * k + 1];
+            if (y == root) {
+                best = std::max(best, (w + g.A[k]) / (len + 1));
+            } else if (y > root && !on_path[y]) {
+                on_path[y] = true;
+                extend(root, y, w + g.A[k], len + 1);
+                on_path[y] = false;
+            }
+        }
+    };
+    for (int root = 0; root < n; ++root)
+        if (reached[root]) {
+            on_path[root] = true;
+            extend(root, root, 0.0, 0);
+            on_path[root] = false;
+        }
+    return best;
+}
+
+TEST(KarpCycleMean, AgreesWithBruteForceAndKarpBigOnRandomGraphs)
+{
+    std::mt19937 rng(20261222);
+    int with_circuit = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        ArcList g;
+        g.nnodes = 1 + static_cast<int>(rng() % 6);
+        const int narcs = static_cast<int>(rng() % 13);
+        for (int k = 0; k < narcs; ++k) {
+            g.ij.push_back(static_cast<int>(rng() % g.nnodes));
+            g.ij.push_back(static_cast<int>(rng() % g.nnodes));
+            // Integer weights: every mean is then one correctly rounded
+            // quotient, so the results must be equal, not merely close.
+            g.A.push_back(static_cast<double>(static_cast<int>(rng() % 21) - 10));
+        }
+        const int s = static_cast<int>(rng() % g.nnodes);
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const double expected = brute_force_mean(g, s);
+        EXPECT_EQ(karp_both(g, s), expected);
+        with_circuit += expected != kMinusInf;
+    }
+    EXPECT_GT(with_circuit, 200); // the sample does exercise circuits
+}
+
+TEST(KarpCycleMean, LargerRandomGraphsKarpEqualsKarpBig)
+{
+    std::vector<int> ij;
+    std::vector<double> A;
+    for (int n : {50, 300}) {
+        ij.assign(2 * 5 * n, 0);
+        A.assign(5 * n, 0.0);
+        Set_Rand_Seed(static_cast<unsigned>(n));
+        Make_Rand_Sparse_Matrix(n, 5, ij.data(), A.data());
+        for (int s : {0, n / 2, n - 1}) {
+            double karp = 0, big = 1;
+            Karp(ij.data(), A.data(), n, 5 * n, s, &karp);
+            Karp_Big(ij.data(), A.data(), n, 5 * n, s, &big);
+            EXPECT_EQ(karp, big) << "n=" << n << " s=" << s;
+            EXPECT_GE(karp, 0.0);
+            EXPECT_LT(karp, 100.0);
+        }
+    }
+}
+
+struct BadInput {
+    const char *name;
+    ArcList graph;
+    int narcs; // as passed
+    int start;
+    int code;
+    const char *message; // after "Error in Karp" / "Error in Karp_Big"
+};
+
+TEST(KarpCycleMean, RejectsBadArgumentsBeforeComputing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const BadInput cases[] = {
+        {"no nodes", {0, {}, {}}, 0, 0, TAVOLIB_PATH_BAD_NNODES,
+         ": number of nodes must be a positive integer\n"},
+        {"negative arc count", {2, {0, 1}, {1}}, -1, 0, TAVOLIB_PATH_BAD_NARCS,
+         ": number of arcs must not be negative\n"},
+        {"start below range", {2, {0, 1}, {1}}, 1, -1, TAVOLIB_PATH_START_OUT_OF_RANGE,
+         ": initial point is out of range\n"},
+        {"start past range", {2, {0, 1}, {1}}, 1, 2, TAVOLIB_PATH_START_OUT_OF_RANGE,
+         ": initial point is out of range\n"},
+        {"head past range", {2, {0, 1, 1, 2}, {1, 1}}, 2, 0, TAVOLIB_PATH_ARC_OUT_OF_RANGE,
+         ": arc 1 (1->2) has a node outside 0..1\n"},
+        {"negative tail", {2, {-1, 0}, {1}}, 1, 0, TAVOLIB_PATH_ARC_OUT_OF_RANGE,
+         ": arc 0 (-1->0) has a node outside 0..1\n"},
+        {"NaN weight", {2, {0, 1, 1, 0}, {1, nan}}, 2, 0, TAVOLIB_PATH_BAD_WEIGHT,
+         ": weight of arc 1 is nan (NaN and +Inf are not allowed)\n"},
+        {"infinite weight", {2, {0, 1, 1, 0}, {inf, 1}}, 2, 0, TAVOLIB_PATH_BAD_WEIGHT,
+         ": weight of arc 0 is inf (NaN and +Inf are not allowed)\n"},
+    };
+    for (const BadInput &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ArcList &g = c.graph;
+        double result = 7.0;
+        int code = -1;
+        std::string out = run_captured([&] {
+            code = Karp_Checked(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result);
+        });
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(out, std::string("Error in Karp") + c.message);
+        EXPECT_EQ(result, 7.0) << "a failed call must not write the result";
+
+        out = run_captured([&] {
+            code = Karp_Big_Checked(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result);
+        });
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(out, std::string("Error in Karp_Big") + c.message);
+
+        // The plain entry points mark the failure with NaN.
+        run_captured([&] { Karp(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result); });
+        EXPECT_TRUE(std::isnan(result));
+        result = 7.0;
+        run_captured([&] { Karp_Big(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result); });
+        EXPECT_TRUE(std::isnan(result));
+    }
+}
+
+TEST(KarpCycleMean, OversizedTableIsRefusedWithAdviceInsteadOfEndingTheProcess)
+{
+    // 3 * 10^6 nodes would need 72 TB of table; the process must go on.
+    const int n = 3000000;
+    EXPECT_EQ(Karp_Table_Fits(n), 0);
+    EXPECT_EQ(Karp_Table_Fits(1000), 1);
+    EXPECT_EQ(Karp_Table_Fits(0), 0);
+    const int ij[] = {0, 0};
+    const double A[] = {1.0};
+    double result = 7.0;
+    int code = -1;
+    const std::string out = run_captured([&] { code = Karp_Checked(ij, A, n, 1, 0, &result); });
+    EXPECT_EQ(code, TAVOLIB_PATH_NO_MEMORY);
+    EXPECT_EQ(out, "Error in Karp... the table of 3000001 x 3000000 doubles is too large for this machine...\n"
+                   "You may try Karp_Big, which is twice slower\n"
+                   "but only requires a linear space\n");
+    EXPECT_EQ(result, 7.0);
+}
+
+} // namespace
