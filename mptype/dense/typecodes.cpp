@@ -7,7 +7,7 @@
 
 // Standard values as static data: a kernel called before any gateway
 // still computes in max-plus.
-extern "C" tavolib_mpconst mpconst_ = {
+tavolib_mpconst mpconst_ = {
     -std::numeric_limits<double>::infinity(), 0.0,
     std::numeric_limits<double>::infinity(),  -std::numeric_limits<double>::infinity(),
     std::numeric_limits<double>::infinity(),  1,

@@ -1,0 +1,114 @@
+// impmatops_: entry, operand decoding and dispatch of the operator
+// gateway for full max-plus operands.
+#include "mptype/dense/matops.h"
+
+#include "host/vembra_numerics.h"
+
+#include <cstdio>
+
+namespace tavo {
+namespace {
+
+// Insertion, deletion and extraction read operand 1 through its
+// reference on purpose; every other operation writes its result over
+// operand 1, which must then be a value of its own slot.
+bool reads_through_reference(int code) { return code == 2 || code == 3 || code == 34 || code == 35; }
+
+// Copies the value that operand 1 refers to into operand 1's own slot,
+// moving the operands above it up to make room, so that writing the
+// result never changes the referenced (named) variable.
+bool inline_referenced_operand(MatopsCall &call) {
+    Operand &a = call.op[0];
+    const int slot_il = iadr(variable_start(a.slot));
+    const int slot_l = data_start(slot_il);
+    const int values = a.mn * (a.c + 1);
+    const int above_start = variable_start(a.slot + 1);
+    const int above_end = call.work - 1; // first free position
+    const int shift = slot_l + values - above_start;
+    if (shift > 0) {
+        if (!has_room(above_end + shift))
+            return false;
+        move_doubles(above_start, above_start + shift, above_end - above_start);
+        for (int k = 1; k < call.rhs; ++k)
+            if (!call.op[k].reference) {
+                call.op[k].il += 2 * shift;
+                call.op[k].l += shift;
+            }
+        call.work += shift;
+    }
+    int four = 4, one = 1;
+    icopy_(&four, &istk(a.il), &one, &istk(slot_il), &one);
+    move_doubles(a.l, slot_l, values);
+    a.il = slot_il;
+    a.l = slot_l;
+    a.reference = false;
+    return true;
+}
+
+int not_yet_available(int code) {
+    char text[128];
+    std::snprintf(text, sizeof text, "max-plus operation %d is not available in this build", code);
+    return fail_message(text);
+}
+
+} // namespace
+} // namespace tavo
+
+extern "C" int impmatops_(void) {
+    using namespace tavo;
+    set_maxplus_constants();
+    com_.function_request = 0;
+
+    MatopsCall call;
+    call.code = com_.function_number;
+    call.rhs = com_.rhs_count;
+    call.work = variable_start(vstk_.stack_top + 1) + 1;
+    if (call.rhs < 1 || call.rhs > 4)
+        return fail(39);
+
+    // Step: decode from the top down, leaving stack_top at operand 1.
+    for (int k = call.rhs; k >= 2; --k) {
+        call.op[k - 1] = decode_operand(vstk_.stack_top);
+        vstk_.stack_top -= 1;
+    }
+    call.op[0] = decode_operand(vstk_.stack_top);
+
+    if (call.op[0].reference && !reads_through_reference(call.code))
+        if (!inline_referenced_operand(call))
+            return 0;
+
+    // Step: results are max-plus whatever the operands were; insertion
+    // and extraction put the saved word back.
+    call.saved_type = istk(call.op[0].il);
+    istk(call.op[0].il) = kMaxplusFull;
+
+    switch (call.code) {
+    case 5:
+        return matop_range(call);
+    case 6: case 19: case 20:
+        return matop_sum(call);
+    case 7: case 48:
+        return matop_subtract(call);
+    case 8: case 21: case 22:
+        return matop_product(call);
+    case 31: case 32: case 33:
+        return matop_dual_sum(call);
+    // Concatenation, insertion, extraction, divisions, comparisons,
+    // transposition and power.
+    case 1: case 23: case 24:
+    case 2: case 34: case 35:
+    case 3:
+    case 4: case 25: case 26:
+    case 9: case 27: case 28:
+    case 10: case 29: case 30:
+    case 11: case 12: case 13: case 14: case 15: case 16:
+    case 36: case 37: case 38: case 39: case 40: case 41:
+    case 42: case 43: case 44: case 45: case 46: case 47:
+    case 17:
+    case 18:
+        istk(call.op[0].il) = call.saved_type;
+        return not_yet_available(call.code);
+    default:
+        return fail_message("power of max-plus complexes not implemented");
+    }
+}

@@ -1,0 +1,37 @@
+// matops.h -- the operator gateway impmatops_: the decoded call and one
+// function per operation family.  The dispatch switch in matops.cpp calls
+// these; each family reads call.op[0..rhs-1], writes its result in
+// operand 1's slot and returns 0 (after error_ on failure).
+#pragma once
+
+#include "mptype/dense/gateway.h"
+
+namespace tavo {
+
+struct MatopsCall {
+    int code = 0;       // function_number at entry
+    int rhs = 0;        // operand count, 1..4
+    Operand op[4];      // op[0] is operand 1 (the left one)
+    int work = 0;       // variable_start(stack_top + 1) + 1 at entry
+    int saved_type = 0; // operand 1's type word before it was set to 257
+};
+
+// Codes 6, 19, 20: A (+) B.
+int matop_sum(MatopsCall &call);
+// Codes 31, 32, 33: element-wise minimum (swaps PCZERO and PCTOP).
+int matop_dual_sum(MatopsCall &call);
+// Codes 7, 48: A - B, or unary minus with one operand.
+int matop_subtract(MatopsCall &call);
+// Codes 8, 21, 22: A (x) B.
+int matop_product(MatopsCall &call);
+// Code 5: start:end, start:step:end.
+int matop_range(MatopsCall &call);
+
+// Shared by the product and the subtraction: the matrix operand m, whose
+// data already sit at `l` (first parts, then second parts when m.c),
+// becomes m (x) s for the single value (sr, ss) (ss = PCZERO when s is
+// real, sc its complex flag).  Writes the header at il and ends the
+// result.  Returns false after error 17.
+bool scale_in_place(int il, int l, const Operand &m, double sr, double ss, int sc);
+
+} // namespace tavo
