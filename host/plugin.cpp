@@ -1,11 +1,24 @@
 // The description of tavolib that the host reads at load time: its function
 // tables and the host names of their rows.
 #include "host/libvembra.h"
+#include "host/table_functions.h"
 
 namespace {
+
+// Rows of maxplusc_, one line each, as in the table of maxplusc.cpp.
+const vembra_table_row maxplusc_rows[] = {
+    {"Howard", 1},
+    {"Semi_Howard", 2},
+    {"Karp", 3},
+    {"hFordBellman", 15},
+    {nullptr, 0},
+};
+
 const vembra_table tables[] = {
+    {"maxplusc_", maxplusc_, maxplusc_rows},
     {nullptr, nullptr, nullptr},
 };
+
 } // namespace
 
 extern "C" const vembra_plugin_desc vembra_plugin = {"tavolib", tables};

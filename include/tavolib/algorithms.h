@@ -107,6 +107,107 @@ void Display_Sparse_Matrix(int narcs, const int *ij, const double *A);
 void Display_Semi_Sparse_Matrix(int narcs, const int *ij, const double *A,
                                 const double *tau);
 
+/* ---- Howard and Semi-Howard policy iteration ------------------------ */
+
+/* Result codes of Howard and Semi_Howard.  Codes 0 to 5 are those of the
+ * algorithm itself; 6 to 8 are checks added so that a bad argument is
+ * reported instead of read out of bounds. */
+enum {
+    HOWARD_OK = 0,
+    HOWARD_EMPTY_ROW = 1,           /* a node is the tail of no arc */
+    HOWARD_NONPOSITIVE_CIRCUIT = 2, /* Semi_Howard: a policy circuit of total
+                                       duration <= 0 (or NaN) */
+    HOWARD_BAD_NNODES = 3,          /* nnodes <= 0 (tested first) */
+    HOWARD_BAD_NARCS = 4,           /* narcs <= 0 */
+    HOWARD_ITERATION_LIMIT = 5,     /* HOWARD_MAX_ITERATIONS reached */
+    HOWARD_ARC_OUT_OF_RANGE = 6,    /* a tail or head outside 0..nnodes-1 */
+    HOWARD_NO_MEMORY = 7,           /* the working arrays could not be had */
+    HOWARD_NO_COMPARABLE_ARC = 8    /* Semi_Howard: every arc of some node has
+                                       a weight per duration that is NaN */
+};
+
+/* Iteration limit of both algorithms. */
+#define HOWARD_MAX_ITERATIONS 1000
+
+/* Howard: policy iteration on the weighted digraph (ij, A) with nnodes
+ * nodes and narcs arcs.  ij holds 2*narcs 0-based node numbers (tail then
+ * head of arc k at ij[2k], ij[2k+1]); A holds the narcs weights.  The
+ * order of the arcs breaks every tie.
+ *   chi, v: nnodes doubles to fill: the cycle time of each node (the
+ *           greatest circuit mean it reaches) and a bias vector, so that
+ *           max_j (A(i,j) + v(j)) = chi(i) + v(i) within the tolerance.
+ *   pi:     nnodes ints to fill: the head chosen at each node (0-based).
+ *   NIterations: iterations run, the last one (which changed nothing)
+ *           included; NComponents: components of the final policy graph.
+ *   verbosemode: 0 silent; > 0 traces to standard output, > 1 more; < 0
+ *           silent and skips the up-front successor check (a node without
+ *           an arc is then still reported, by code 1, after the initial
+ *           policy).
+ * Returns a HOWARD_* code.  Checks come in this order: nnodes (3), narcs
+ * (4), node numbers (6), successors (1); on those codes NIterations is 0
+ * and chi, v, pi, NComponents are not written.  On code 5 they hold the
+ * last iteration.  On code 7 "error in Howard... memory allocation
+ * failed..." is printed.  All arrays belong to the caller; ij and A are
+ * only read and must hold 2*narcs and narcs entries.  The working arrays
+ * (about 60 bytes per node) are allocated and released by the call.  Not
+ * reentrant: the arguments and working arrays live in one module state
+ * shared with Semi_Howard. */
+int Howard(const int *ij, const double *A, int nnodes, int narcs,
+           double *chi, double *v, int *pi, int *NIterations,
+           int *NComponents, int verbosemode);
+
+/* Semi_Howard: Howard for arcs that also carry a duration tau[k] (narcs
+ * doubles): the cycle time of a circuit is its total weight over its total
+ * duration.  Same arguments and results as Howard, plus code 2 when a
+ * circuit of a policy has a total duration that is not positive (chi, v
+ * and NComponents then hold what the interrupted value determination wrote)
+ * and code 8 when every arc of some node has a NaN weight per duration
+ * (NaN weight or duration, or both infinite), which no comparison could
+ * ever choose.  tau belongs to the caller and is only read. */
+int Semi_Howard(const int *ij, const double *A, const double *tau,
+                int nnodes, int narcs, double *chi, double *v, int *pi,
+                int *NIterations, int *NComponents, int verbosemode);
+
+/* Howard_Bad_Arc: index (0-based) of the first arc whose tail or head lies
+ * outside base..base+nnodes-1, or -1 when all are in range (also when
+ * narcs <= 0).  base is 0 for the numbering of this header, 1 for the
+ * host's.  ij holds 2*narcs ints and is only read. */
+int Howard_Bad_Arc(const int *ij, int nnodes, int narcs, int base);
+
+/* Import_Arguments: stores Howard's ten arguments in the module state, as
+ * Howard does at its start.  Semi_Import_Arguments: the same for the
+ * eleven arguments of Semi_Howard.  Nothing is copied: the pointers must
+ * stay valid while the module state is used. */
+void Import_Arguments(const int *ij, const double *A, int nnodes, int narcs,
+                      double *chi, double *v, int *pi, int *NIterations,
+                      int *NComponents, int verbosemode);
+void Semi_Import_Arguments(const int *ij, const double *A, const double *tau,
+                           int nnodes, int narcs, double *chi, double *v,
+                           int *pi, int *NIterations, int *NComponents,
+                           int verbosemode);
+
+/* Epsilon: writes to *result the tolerance of the bias comparisons,
+ * (max(A) - min(A) + 1) * 1e-9 over A[0..narcs-1]; 1e-9 when narcs <= 0.
+ * Prints the extremes when the module's verbosemode is above 1. */
+void Epsilon(const double *A, int narcs, double *result);
+
+/* Show_Info, Semi_Show_Info: print the current iteration of the module
+ * state (iteration number, policy, chi, v) when its verbosemode is above
+ * 0; print nothing when no computation is running. */
+void Show_Info(void);
+void Semi_Show_Info(void);
+
+/* Printers to standard output of a policy (head and weight, and duration
+ * for the semi form, of each node), a vector, and an arc list (0-based).
+ * Arrays are only read; NULL arrays print nothing. */
+void Display_Policy(const int *pi, const double *c, int nnodes);
+void Display_Semi_Policy(const int *pi, const double *c, const double *t,
+                         int nnodes);
+void Display_Vector(int nnodes, const double *vector);
+void Display_Sparse_Matrix(int narcs, const int *ij, const double *A);
+void Display_Semi_Sparse_Matrix(int narcs, const int *ij, const double *A,
+                                const double *tau);
+
 /* ---- Karp's maximal cycle mean ------------------------------------- */
 
 /* Error codes of Karp_Checked, Karp_Big_Checked and FordBellman.  Every

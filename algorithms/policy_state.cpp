@@ -1,0 +1,164 @@
+// Module state of the policy iterations and the steps that Howard and
+// Semi_Howard share: allocation, the checks, the inverse lists and the
+// iteration-limit texts.
+#include "algorithms/policy_state.h"
+
+#include "tavolib/algorithms.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tavolib::policy {
+
+State state;
+void *(*allocate_zeroed)(std::size_t, std::size_t) = std::calloc;
+
+bool allocate_working_arrays(bool with_durations)
+{
+    State &s = state;
+    const std::size_t n = static_cast<std::size_t>(s.nnodes);
+    const std::size_t ndoubles = with_durations ? 6 : 4;
+    const std::size_t nints = 7;
+    // Doubles first, so that every array stays aligned for its type.
+    const std::size_t bytes_per_node = ndoubles * sizeof(double) + nints * sizeof(int);
+    void *block = n > SIZE_MAX / bytes_per_node ? nullptr : allocate_zeroed(n, bytes_per_node);
+    if (block == nullptr) {
+        printf("error in Howard... memory allocation failed...\n");
+        return false;
+    }
+    s.block = block;
+    double *d = static_cast<double *>(block);
+    s.c = d;
+    s.new_c = d + n;
+    s.chi_old = d + 2 * n;
+    s.v_old = d + 3 * n;
+    s.t = with_durations ? d + 4 * n : nullptr;
+    s.new_t = with_durations ? d + 5 * n : nullptr;
+    int *i = reinterpret_cast<int *>(d + ndoubles * n);
+    s.new_pi = i;
+    s.inv_first = i + n;
+    s.inv_last = i + 2 * n;
+    s.inv_next = i + 3 * n;
+    s.inv_node = i + 4 * n;
+    s.visited = i + 5 * n;
+    s.color = i + 6 * n;
+    return true;
+}
+
+void release_working_arrays()
+{
+    State &s = state;
+    std::free(s.block);
+    s.block = nullptr;
+    s.c = s.new_c = s.chi_old = s.v_old = s.t = s.new_t = nullptr;
+    s.new_pi = s.inv_first = s.inv_last = s.inv_next = s.inv_node = nullptr;
+    s.visited = s.color = nullptr;
+}
+
+int check_counts_and_nodes()
+{
+    const State &s = state;
+    if (s.nnodes <= 0) {
+        if (s.verbosemode > 0)
+            printf("ERROR: nnodes must be a positive integer\n");
+        return HOWARD_BAD_NNODES;
+    }
+    if (s.narcs <= 0) {
+        if (s.verbosemode > 0)
+            printf("ERROR: narcs must be a positive integer\n");
+        return HOWARD_BAD_NARCS;
+    }
+    // Node numbers index every working array: test them before any use,
+    // whatever verbosemode says.
+    const int bad = Howard_Bad_Arc(s.ij, s.nnodes, s.narcs, 0);
+    if (bad >= 0) {
+        if (s.verbosemode > 0)
+            printf("ERROR: arc %d (%d--->%d) has a node number outside 0..%d\n", bad,
+                   s.ij[2 * bad], s.ij[2 * bad + 1], s.nnodes - 1);
+        return HOWARD_ARC_OUT_OF_RANGE;
+    }
+    return HOWARD_OK;
+}
+
+int check_successors()
+{
+    const State &s = state;
+    for (int k = 0; k < s.narcs; ++k)
+        s.visited[s.ij[2 * k]] = 1;
+    int code = HOWARD_OK;
+    for (int i = 0; i < s.nnodes; ++i) {
+        if (!s.visited[i]) {
+            if (s.verbosemode > 0)
+                printf("ERROR : node numbered %d has no sucessor (recall that nodes are "
+                       "internally numbered from 0)\n",
+                       i);
+            code = HOWARD_EMPTY_ROW;
+            break;
+        }
+    }
+    std::memset(s.visited, 0, static_cast<std::size_t>(s.nnodes) * sizeof(int));
+    return code;
+}
+
+void build_inverse()
+{
+    const State &s = state;
+    const int n = s.nnodes;
+    if (s.verbosemode > 1)
+        printf("BUILDING INVERSE\n");
+    // -1 in every byte is -1 in every int.
+    std::memset(s.inv_first, 0xff, static_cast<std::size_t>(n) * sizeof(int));
+    std::memset(s.inv_last, 0xff, static_cast<std::size_t>(n) * sizeof(int));
+    int *const inv_first = s.inv_first;
+    int *const inv_last = s.inv_last;
+    int *const inv_next = s.inv_next;
+    int *const inv_node = s.inv_node;
+    const int *const pi = s.pi;
+    for (int i = 0; i < n; ++i) {
+        const int j = pi[i];
+        inv_next[i] = -1;
+        inv_node[i] = i;
+        if (inv_first[j] == -1)
+            inv_first[j] = i;
+        else
+            inv_next[inv_last[j]] = i;
+        inv_last[j] = i;
+    }
+    if (s.verbosemode > 1) {
+        printf("DISPLAYING INVERSE nnodes=%d\n", n);
+        for (int j = 0; j < n; ++j)
+            for (int cell = inv_first[j]; cell != -1; cell = inv_next[cell])
+                printf("inverse of %d= %d\n", j, inv_node[cell]);
+        printf("INVERSE OK\n");
+    }
+}
+
+void print_iteration_limit()
+{
+    printf("ERROR : maximal number of iterations (=%d) reached\n", HOWARD_MAX_ITERATIONS);
+    printf("This should not happen (usual number of iterations is <80,\n");
+    printf("the worst case number of iterations is expected to be of order nnodes\n");
+    printf("If you do expect a large number of iterations, you may change\n");
+    printf("manually the constant MAX_NIterations in HOWARD?\n");
+    printf("If you suspect an error, you may wish to rerun the program with the flag "
+           "verbosemode >0 to trace what happens\n");
+    printf("Please report it, with the arc list that shows it, to the tavolib maintainers\n");
+}
+
+} // namespace tavolib::policy
+
+extern "C" int Howard_Bad_Arc(const int *ij, int nnodes, int narcs, int base)
+{
+    // Compare in 64 bits so that base + nnodes cannot overflow.
+    const long long low = base;
+    const long long high = static_cast<long long>(base) + nnodes - 1;
+    for (int k = 0; k < narcs; ++k) {
+        const long long tail = ij[2 * k];
+        const long long head = ij[2 * k + 1];
+        if (tail < low || tail > high || head < low || head > high)
+            return k;
+    }
+    return -1;
+}

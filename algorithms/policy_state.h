@@ -1,0 +1,89 @@
+// The module state shared by Howard and Semi_Howard: their arguments, the
+// tolerance, the working arrays, the current component number and cycle
+// mean.  One computation at a time; a call of either algorithm replaces
+// the other's state.
+#pragma once
+
+#include <cstddef>
+
+namespace tavolib::policy {
+
+struct State {
+    // Arguments (Import_Arguments / Semi_Import_Arguments).
+    const int *ij = nullptr;
+    const double *A = nullptr;
+    const double *tau = nullptr; // Semi_Howard only
+    int nnodes = 0;
+    int narcs = 0;
+    double *chi = nullptr;
+    double *v = nullptr;
+    int *pi = nullptr;
+    int *NIterations = nullptr;
+    int *NComponents = nullptr;
+    int verbosemode = 0;
+
+    double epsilon = 0.0;
+    int component = 0; // number of the component being visited
+    double lambda = 0.0;
+
+    // Working arrays of nnodes entries, all carved from one block.
+    double *c = nullptr;
+    double *new_c = nullptr;
+    double *chi_old = nullptr;
+    double *v_old = nullptr;
+    double *t = nullptr;     // Semi_Howard only
+    double *new_t = nullptr; // Semi_Howard only
+    int *new_pi = nullptr;
+    int *inv_first = nullptr;
+    int *inv_last = nullptr;
+    int *inv_next = nullptr;
+    int *inv_node = nullptr;
+    int *visited = nullptr;
+    int *color = nullptr;
+    void *block = nullptr;
+};
+
+extern State state;
+
+// The allocator of the working block (calloc); tests swap it to make the
+// allocation fail.
+extern void *(*allocate_zeroed)(std::size_t count, std::size_t size);
+
+// Allocates the zero-filled working arrays for state.nnodes nodes (with t
+// and new_t when with_durations).  Returns false, with nothing allocated
+// and the Howard memory text printed, when the block cannot be had.
+bool allocate_working_arrays(bool with_durations);
+// Releases the working block; the array pointers become null so that the
+// printers of the module state never read freed memory.
+void release_working_arrays();
+
+// Step "Check" shared by both algorithms, in two halves.  The first tests
+// nnodes, narcs and every node number (codes 3, 4, 6) and needs no memory;
+// the second (run only when verbosemode >= 0, after the allocation) tests
+// that every node is the tail of an arc (code 1), marking tails in
+// `visited` and clearing it again.  Both print their texts when
+// verbosemode > 0 and return a HOWARD_* code.
+int check_counts_and_nodes();
+int check_successors();
+
+// Step "Inverse": the policy's predecessor lists, rebuilt from state.pi.
+void build_inverse();
+
+// Step "Value determination": colours the components of the policy
+// graph, finds each circuit and its mean, and sets chi and v.  With
+// durations the mean is weight over duration; a circuit of non-positive
+// (or NaN) duration stops it with code 2.  Returns a HOWARD_* code.
+int determine_value(bool with_durations);
+
+// Step "Improvement": builds new_pi, new_c (new_t) from the current chi
+// and v; returns true when some node changed its arc.
+bool improve(bool with_durations);
+
+// Step "Update": the improved policy becomes the current one and v the
+// previous bias.
+void update_policy(bool with_durations);
+
+// The iteration-limit texts, printed whatever verbosemode is.
+void print_iteration_limit();
+
+} // namespace tavolib::policy

@@ -1,0 +1,254 @@
+// The iteration steps that Howard and Semi_Howard share: value
+// determination (policy evaluation) and improvement.  Each is written once
+// as a template over the presence of durations, so that the plain
+// algorithm pays nothing for the semi-Markov one.
+#include "algorithms/policy_state.h"
+
+#include "tavolib/algorithms.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tavolib::policy {
+namespace {
+
+// Propagation from the reference node r of component k: a depth-first walk
+// of the inverse lists that sets v from the successor's bias.  It runs
+// without a stack, because the frame of a node a != r is resumed from its
+// parent pi[a] at the cell after a.  Only r has two frames: the outer one,
+// and the one opened when the circuit brings the walk back to r (whose
+// first cell is already visited, so it ends at once); `inner_r` tells
+// which of the two is running.  The visiting order is that of the
+// recursive definition.
+template <bool Semi>
+void propagate(State &s, int r, int k)
+{
+    const int *const pi = s.pi;
+    const int *const inv_first = s.inv_first;
+    const int *const inv_next = s.inv_next;
+    const int *const inv_node = s.inv_node;
+    const double *const c = s.c;
+    const double *const t = s.t;
+    int *const visited = s.visited;
+    int *const color = s.color;
+    double *const v = s.v;
+    double *const chi = s.chi;
+    const double lambda = s.lambda;
+
+    bool inner_r = false;
+    int x = r;
+    int cell = inv_first[r];
+    for (;;) {
+        if (cell != -1) {
+            const int a = inv_node[cell];
+            if (!visited[a]) {
+                visited[a] = 1;
+                if constexpr (Semi)
+                    v[a] = c[a] - lambda * t[a] + v[x];
+                else
+                    v[a] = c[a] - lambda + v[x];
+                color[a] = k;
+                chi[a] = lambda;
+                if (a == r)
+                    inner_r = true;
+                x = a;
+                cell = inv_first[a];
+                continue;
+            }
+        }
+        // The list of x is done (its end, or a visited node): back to the
+        // frame that opened x.
+        if (x == r) {
+            if (!inner_r)
+                return;
+            inner_r = false;
+        }
+        cell = inv_next[x];
+        x = pi[x];
+    }
+}
+
+// Visit from start node s0 with component number k.  Returns false when
+// (with durations) the circuit's total duration is not positive.
+template <bool Semi>
+bool visit(State &s, int s0, int k)
+{
+    if (s.verbosemode > 1)
+        printf("visiting from node %d color=%d\n", s0, k);
+    const int *const pi = s.pi;
+    int *const color = s.color;
+
+    // Follow the policy until it closes on this walk: r is then on the
+    // circuit and becomes its reference node.
+    color[s0] = k;
+    int r = s0;
+    while (color[pi[r]] == 0) {
+        r = pi[r];
+        color[r] = k;
+    }
+
+    double weight = s.c[r];
+    double duration = Semi ? s.t[r] : 0.0;
+    int count = 1;
+    for (int x = pi[r]; x != r; x = pi[x]) {
+        weight += s.c[x];
+        if constexpr (Semi)
+            duration += s.t[x];
+        ++count;
+    }
+    if constexpr (Semi) {
+        if (!(duration > 0)) {
+            if (s.verbosemode > 0) {
+                printf("ERROR: cycle with non-positive weight %g found at node %d\n", duration, r);
+                printf("CURRENT POLICY: \n");
+                Display_Semi_Policy(s.pi, s.c, s.t, s.nnodes);
+            }
+            return false;
+        }
+        s.lambda = weight / duration;
+    } else {
+        s.lambda = weight / count;
+    }
+
+    // The reference node keeps its bias of the previous iteration.
+    s.v[r] = s.v_old[r];
+    s.chi[r] = s.lambda;
+    propagate<Semi>(s, r, k);
+    return true;
+}
+
+template <bool Semi>
+int determine_value_impl(State &s)
+{
+    const int n = s.nnodes;
+    s.component = 1;
+    if (s.verbosemode > 0)
+        printf("Computing the value\n");
+    std::memset(s.visited, 0, static_cast<std::size_t>(n) * sizeof(int));
+    std::memset(s.color, 0, static_cast<std::size_t>(n) * sizeof(int));
+    int start = 0;
+    int visits = 0;
+    do {
+        if (!visit<Semi>(s, start, s.component))
+            return HOWARD_NONPOSITIVE_CIRCUIT;
+        visits = s.component;
+        while (start < n && s.color[start] != 0)
+            ++start;
+        ++s.component;
+    } while (start < n);
+    *s.NComponents = visits;
+    if (s.verbosemode > 0)
+        printf("Value OK\n");
+    return HOWARD_OK;
+}
+
+template <bool Semi>
+bool improve_impl(State &s)
+{
+    const std::size_t n = static_cast<std::size_t>(s.nnodes);
+    const int narcs = s.narcs;
+    const int *const ij = s.ij;
+    const double *const A = s.A;
+    const double *const tau = s.tau;
+    const double *const chi = s.chi;
+    const double *const v = s.v;
+    double *const chi_old = s.chi_old;
+    double *const v_old = s.v_old;
+    int *const new_pi = s.new_pi;
+    double *const new_c = s.new_c;
+    double *const new_t = s.new_t;
+    const double epsilon = s.epsilon;
+    const bool trace = s.verbosemode > 0;
+
+    // Save.
+    std::memcpy(chi_old, chi, n * sizeof(double));
+    std::memcpy(v_old, v, n * sizeof(double));
+    std::memcpy(new_pi, s.pi, n * sizeof(int));
+    std::memcpy(new_c, s.c, n * sizeof(double));
+    if constexpr (Semi)
+        std::memcpy(new_t, s.t, n * sizeof(double));
+
+    bool changed = false;
+    const bool one_component = *s.NComponents == 1;
+
+    // Cycle time: move a node towards a head of strictly greater cycle time.
+    if (!one_component) {
+        for (int k = 0; k < narcs; ++k) {
+            const int i = ij[2 * k];
+            const int j = ij[2 * k + 1];
+            if (chi[j] > chi_old[i]) {
+                if (trace) {
+                    printf("Improvement of the cycle time at node %d\n", i);
+                    printf("arc %d: %d--->%d chi[%d]-chi[%d]=%f-%f=%g>0\n", k, i, j, i, j, chi[j],
+                           chi[i], chi[j] - chi[i]);
+                }
+                changed = true;
+                new_pi[i] = j;
+                chi_old[i] = chi[j];
+                new_c[i] = A[k];
+                if constexpr (Semi)
+                    new_t[i] = tau[k];
+            }
+        }
+    }
+    if (changed)
+        return true;
+
+    // Bias: among heads of the same cycle time, one that raises the bias by
+    // more than the tolerance.
+    for (int k = 0; k < narcs; ++k) {
+        const int i = ij[2 * k];
+        const int j = ij[2 * k + 1];
+        if (!one_component && !(chi[j] == chi_old[i]))
+            continue;
+        double a;
+        if constexpr (Semi)
+            a = A[k] + v[j] - chi[j] * tau[k];
+        else
+            a = A[k] + v[j] - chi[i];
+        if (v_old[i] + epsilon < a) {
+            if (trace) {
+                printf("Improvement of the BIAS at node %d\n", i);
+                if constexpr (Semi)
+                    printf("A[%d]+v[%d] - chi[%d]*t[%d]-v[%d]= %f + %f -%f*%f -%f =%f >0\n", k,
+                           j, j, j, i, A[k], v[j], chi[i], tau[k], v[i],
+                           A[k] + v[j] - chi[i] * tau[k] - v[i]);
+                else
+                    printf("A[%d]+v[%d] - chi[%d]-v[%d]= %f + %f -%f -%f =%f >0\n", k, j, i, i,
+                           A[k], v[j], chi[i], v[i], A[k] + v[j] - chi[i] - v[i]);
+            }
+            changed = true;
+            v_old[i] = a;
+            new_pi[i] = j;
+            new_c[i] = A[k];
+            if constexpr (Semi)
+                new_t[i] = tau[k];
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+int determine_value(bool with_durations)
+{
+    return with_durations ? determine_value_impl<true>(state) : determine_value_impl<false>(state);
+}
+
+bool improve(bool with_durations)
+{
+    return with_durations ? improve_impl<true>(state) : improve_impl<false>(state);
+}
+
+void update_policy(bool with_durations)
+{
+    State &s = state;
+    const std::size_t n = static_cast<std::size_t>(s.nnodes);
+    std::memcpy(s.pi, s.new_pi, n * sizeof(int));
+    std::memcpy(s.c, s.new_c, n * sizeof(double));
+    if (with_durations)
+        std::memcpy(s.t, s.new_t, n * sizeof(double));
+    std::memcpy(s.v_old, s.v, n * sizeof(double));
+}
+
+} // namespace tavolib::policy
