@@ -20,6 +20,17 @@ const maxplusc_row rows[] = {
     {1, "Howard", iHoward},
     {2, "Semi_Howard", iSemi_Howard},
     {3, "Karp", iKarp},
+    {4, "Max_Full", isparse2full},
+    {5, "in_span", iin_span},
+    {6, "weakbasis", iweakbasis},
+    {7, "include_span", iinclude_span},
+    {8, "product", iproduct},
+    {9, "rowbasis", irowbasis},
+    {10, "solve2", isolve2},
+    {11, "solve3", isolve3},
+    {12, "weakbasis2", iweakbasis2},
+    {13, "star", istar},
+    {14, "plus", iplus},
     {15, "hFordBellman", iFordBellman},
 };
 

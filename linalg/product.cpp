@@ -1,0 +1,41 @@
+// The max-plus matrix product and one row of it, as plain loops: the fast
+// versions elsewhere must give bit-identical results, so these stay the
+// reference.
+#include "tavolib/linalg.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace {
+using std::size_t;
+
+// max over k of A(i, k) + B(k, j), first k = 0, later k only when strictly
+// greater.  Minus infinity absorbs without a special case.
+inline double row_times_column(const double *A, size_t m, size_t p, const double *B,
+                               size_t i, size_t j) {
+    double best = A[i] + B[j * p];
+    for (size_t k = 1; k < p; ++k) {
+        double t = A[i + k * m] + B[k + j * p];
+        if (t > best) best = t;
+    }
+    return best;
+}
+} // namespace
+
+extern "C" void product(const double *A, int m, int p, const double *B, int n,
+                        double *C) {
+    if (m <= 0 || n <= 0) return;
+    const size_t rows = size_t(m), inner = p > 0 ? size_t(p) : 0, cols = size_t(n);
+    for (size_t i = 0; i < rows; ++i)
+        for (size_t j = 0; j < cols; ++j)
+            C[i + j * rows] = inner == 0 ? -INFINITY : row_times_column(A, rows, inner, B, i, j);
+}
+
+extern "C" void product_line(int r, const double *A, int m, int p, const double *B,
+                             int n, double *out) {
+    if (n <= 0) return;
+    const size_t inner = p > 0 ? size_t(p) : 0, cols = size_t(n);
+    for (size_t j = 0; j < cols; ++j)
+        out[j] = inner == 0 ? -INFINITY
+                            : row_times_column(A, size_t(m), inner, B, size_t(r), j);
+}

@@ -1,0 +1,111 @@
+// Generators of the solutions of one two-sided equation a (x) x = b (x) x:
+// one column per pair (i, j) with a_i >= b_i and b_j >= a_j (within eps),
+// the vector with b_j at i and a_i at j, for which both sides equal
+// a_i + b_j.  Pairs are taken with i outer and j inner.
+#include "linalg/alloc.h"
+#include "tavolib/linalg.h"
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using tavolib::linalg::alloc_doubles;
+
+namespace {
+using std::size_t;
+
+inline bool accepted(const double *a, const double *b, size_t i, size_t j, double eps) {
+    return a[i] + eps >= b[i] && b[j] + eps >= a[j];
+}
+
+// Fills `work` (room for n*n columns of n) with the generators; returns
+// their number.
+size_t pair_generators(const double *a, size_t n, const double *b, double *work,
+                       double eps) {
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            if (!accepted(a, b, i, j, eps)) continue;
+            double *col = work + k * n;
+            for (size_t r = 0; r < n; ++r) col[r] = -INFINITY;
+            col[i] = b[j];
+            col[j] = a[i]; // for i = j this leaves a_i
+            ++k;
+        }
+    return k;
+}
+
+// The pair count n*n must fit the int results.
+inline bool countable(int n) { return n >= 0 && size_t(n) * size_t(n) <= size_t(INT_MAX); }
+
+// The n x n x n work buffer of rowbasis and rowbasis2; NULL (text printed)
+// when it cannot be had or n is out of range.
+double *pair_buffer(int n) {
+    double *work = countable(n) ? alloc_doubles(size_t(n), size_t(n), size_t(n)) : nullptr;
+    if (!work) std::printf("error in weakbasis... cannot allocate memory\n");
+    return work;
+}
+
+} // namespace
+
+extern "C" int rowbasis(const double *a, int n, const double *b, double **out, int *k,
+                        double eps) {
+    double *work = pair_buffer(n);
+    if (!work) return 1;
+    const size_t count = pair_generators(a, size_t(n), b, work, eps);
+    if (count > 0) {
+        double *result = alloc_doubles(size_t(n), count);
+        if (!result) {
+            std::printf("error in rowbasis... cannot allocate memory for the output\n");
+            std::free(work);
+            return 1;
+        }
+        std::memcpy(result, work, size_t(n) * count * sizeof(double));
+        *out = result;
+    }
+    *k = int(count);
+    std::free(work);
+    return 0;
+}
+
+extern "C" int rowbasis2(const double *a, int n, const double *b, double **out,
+                         double eps) {
+    double *work = pair_buffer(n);
+    if (!work) return -1;
+    const size_t count = pair_generators(a, size_t(n), b, work, eps);
+    *out = work;
+    return int(count);
+}
+
+extern "C" int rowbasis3(const double *a, int n, const double *b, int r, const double *P,
+                         double **out, double eps) {
+    double *work = !countable(n) || r < 0 ? nullptr
+                                          : alloc_doubles(size_t(r), size_t(n), size_t(n));
+    if (!work) {
+        std::printf("error in row basis... cannot allocate memory\n");
+        return -1;
+    }
+    const size_t N = size_t(n), R = size_t(r);
+    size_t k = 0;
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = 0; j < N; ++j) {
+            if (!accepted(a, b, i, j, eps)) continue;
+            double *col = work + k * R;
+            const double *Pi = P + i * R, *Pj = P + j * R;
+            if (a[i] <= eps + -INFINITY) {
+                for (size_t e = 0; e < R; ++e) col[e] = Pi[e] + b[j];
+            } else {
+                // P (x) generator, shifted by -a_i.
+                for (size_t e = 0; e < R; ++e) {
+                    double shifted = Pi[e] + b[j] - a[i];
+                    col[e] = Pj[e] > shifted ? Pj[e] : shifted;
+                }
+            }
+            ++k;
+        }
+    *out = work;
+    return int(k);
+}
