@@ -95,8 +95,9 @@ int matop_product(MatopsCall &call) {
         return 0;
     }
     if (a.empty() || b.empty()) {
-        write_header(a.il, kMaxplusFull, 0, 0, 0);
-        variable_start(vstk_.stack_top + 1) = a.l + 1;
+        // The empty result ends at its data start, like every other
+        // empty result, so the stack top says exactly what it holds.
+        finish_result(a.il, kMaxplusFull, 0, 0, 0);
         return 0;
     }
     if (a.n == b.m)
