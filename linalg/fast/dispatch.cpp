@@ -1,0 +1,48 @@
+// Chooses the instruction set of the fast kernels once, at the first use:
+// AVX2 where the processor reports it, the portable loops otherwise.
+#include "linalg/fast/dense_kernels.h"
+#include "linalg/fast/fast_internal.h"
+
+namespace tavo::fast {
+namespace {
+
+bool cpu_has_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// -1 until the first call; the host runs one thread, so no lock.
+int g_isa = -1;
+
+int chosen() {
+    if (g_isa < 0) g_isa = cpu_has_avx2() ? TAVO_FAST_AVX2 : TAVO_FAST_PORTABLE;
+    return g_isa;
+}
+
+const Kernels kPortable = {portable_mmul, portable_column, portable_tile};
+#if defined(__x86_64__) || defined(__i386__)
+const Kernels kAvx2 = {avx2_mmul, avx2_column, avx2_tile};
+#endif
+
+} // namespace
+
+const Kernels &kernels() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (chosen() == TAVO_FAST_AVX2) return kAvx2;
+#endif
+    return kPortable;
+}
+
+} // namespace tavo::fast
+
+extern "C" int tavo_fast_isa(void) { return tavo::fast::chosen(); }
+
+extern "C" int tavo_fast_select_isa(int isa) {
+    tavo::fast::g_isa =
+        isa == TAVO_FAST_AVX2 && tavo::fast::cpu_has_avx2() ? TAVO_FAST_AVX2 : TAVO_FAST_PORTABLE;
+    return tavo::fast::g_isa;
+}

@@ -1,0 +1,69 @@
+// fast_internal.h -- what the fast kernels' drivers share with their
+// per-instruction-set inner loops.  Not part of the public interface.
+#pragma once
+
+#include <cstddef>
+
+namespace tavo::fast {
+
+using std::ptrdiff_t;
+
+// Register tile of the product: MR rows (three 4-wide vectors) by NR columns.
+constexpr ptrdiff_t kMR = 12;
+constexpr ptrdiff_t kNR = 4;
+
+// How a micro-kernel starts its accumulators.
+enum class Start { Load, Epsilon, FirstTerm };
+
+// C(0..kMR-1, 0..kNR-1) (leading dimension ldc) from kc steps of the packed
+// panels: pa holds kMR values per step, pb kNR values per step.
+// Start::FirstTerm needs kc >= 1.
+using MicroKernel = void (*)(Start start, ptrdiff_t kc, const double *pa,
+                             const double *pb, double *c, ptrdiff_t ldc);
+
+// One pivot step on one column segment of the closure:
+//   col[j] = b[j] == -inf ? col[j] : +inf              when to_top,
+//   col[j] = col[j] > b[j] + c ? col[j] : b[j] + c      otherwise.
+// col and b may be the same array.
+using ClosureColumn = void (*)(double *col, const double *b, ptrdiff_t rows, double c,
+                               bool to_top);
+
+// q pivot steps of the finite rule over a rows x cols tile (leading
+// dimension ldc): for t = 0..q-1 in order,
+//   C(j, k) = max-rule(C(j, k), sc[t*lds + j] + sr[t*lds + k]).
+using ClosureTile = void (*)(double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t cols,
+                             const double *sc, const double *sr, ptrdiff_t lds, ptrdiff_t q);
+
+struct Kernels {
+    MicroKernel mmul;
+    ClosureColumn column;
+    ClosureTile tile;
+};
+
+// The kernels of the instruction set in use.
+const Kernels &kernels();
+
+// Per instruction set; the AVX2 ones are compiled for that set only and
+// run only where the processor has it.
+void portable_mmul(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
+void portable_column(double *, const double *, ptrdiff_t, double, bool);
+void portable_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const double *,
+                   ptrdiff_t, ptrdiff_t);
+#if defined(__x86_64__) || defined(__i386__)
+void avx2_mmul(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
+void avx2_column(double *, const double *, ptrdiff_t, double, bool);
+void avx2_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const double *,
+               ptrdiff_t, ptrdiff_t);
+#endif
+
+// The blocked product driver (mmul.cpp); arguments as tavo_fast_maxplus_mmul,
+// already checked, p >= 1.
+void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
+                  ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
+                  double *c, ptrdiff_t ldc);
+
+// The max-plus sum rules, as the plain loops write them.
+inline double take_if_greater(double t, double c) { return t > c ? t : c; }
+inline double keep_unless_less(double a, double s) { return a > s ? a : s; }
+
+} // namespace tavo::fast

@@ -1,0 +1,80 @@
+// Entry points of the fast product: argument checks, and the preconditions
+// under which the shared product kernel gives mpddot_'s dot-product rule.
+#include "linalg/fast/dense_kernels.h"
+#include "linalg/fast/fast_internal.h"
+
+#include <cmath>
+#include <cstdint>
+
+using tavo::fast::ptrdiff_t;
+
+namespace {
+
+// mpddot_ takes a term with a plus-infinity factor as plus infinity even
+// when the other factor is NaN, where the sum gives NaN and the fold skips
+// it.  Every other term agrees, so the kernel needs only that no operand
+// pair can meet like that.
+bool has_nan(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t ld) {
+    for (ptrdiff_t j = 0; j < cols; ++j)
+        for (ptrdiff_t i = 0; i < rows; ++i)
+            if (std::isnan(x[i + j * ld])) return true;
+    return false;
+}
+
+bool has_top(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t ld) {
+    for (ptrdiff_t j = 0; j < cols; ++j)
+        for (ptrdiff_t i = 0; i < rows; ++i)
+            if (x[i + j * ld] == INFINITY) return true;
+    return false;
+}
+
+// Address range [lo, hi) covered by a rows x cols operand with strides
+// rs, cs >= 0.
+struct Extent {
+    std::uintptr_t lo, hi;
+};
+Extent extent(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t rs, ptrdiff_t cs) {
+    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(x);
+    return {lo, lo + sizeof(double) * std::uintptr_t((rows - 1) * rs + (cols - 1) * cs + 1)};
+}
+bool overlap(Extent x, Extent y) { return x.lo < y.hi && y.lo < x.hi; }
+
+} // namespace
+
+extern "C" int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
+                                      const double *a, ptrdiff_t rsa, ptrdiff_t csa,
+                                      const double *b, ptrdiff_t rsb, ptrdiff_t csb,
+                                      double *c, ptrdiff_t ldc) {
+    using tavo::fast::Start;
+    if (mode != TAVO_FOLD_FIRST_TERM && mode != TAVO_FOLD_FROM_EPSILON) return -1;
+    if (m < 0 || n < 0 || p < 0 || ldc < m) return -1;
+    if (m == 0 || n == 0) return 0;
+    if (!c) return -1;
+    if (p == 0) {
+        if (mode == TAVO_FOLD_FIRST_TERM) return -1;
+        for (ptrdiff_t j = 0; j < n; ++j)
+            for (ptrdiff_t i = 0; i < m; ++i) c[i + j * ldc] = -INFINITY;
+        return 0;
+    }
+    if (!a || !b || rsa < 0 || csa < 0 || rsb < 0 || csb < 0) return -1;
+    // The plain loops write C while they read: an overlapping C is theirs.
+    const Extent ce = extent(c, m, n, 1, ldc);
+    if (overlap(ce, extent(a, m, p, rsa, csa)) || overlap(ce, extent(b, p, n, rsb, csb)))
+        return -1;
+    tavo::fast::blocked_mmul(mode == TAVO_FOLD_FIRST_TERM ? Start::FirstTerm : Start::Epsilon,
+                             m, n, p, a, rsa, csa, b, rsb, csb, c, ldc);
+    return 0;
+}
+
+extern "C" int tavo_fast_mpdmmul(const double *a, ptrdiff_t lda, const double *b,
+                                 ptrdiff_t ldb, double *c, ptrdiff_t ldc, ptrdiff_t l,
+                                 ptrdiff_t m, ptrdiff_t n, double pczero, double pctop) {
+    if (pczero != -INFINITY || pctop != INFINITY) return 0;
+    if (l < 0 || m < 0 || n < 0 || lda < l || ldb < m || ldc < l) return 0;
+    if (l > 0 && n > 0 && m > 0) {
+        const bool a_nan = has_nan(a, l, m, lda), b_nan = has_nan(b, m, n, ldb);
+        if ((a_nan && has_top(b, m, n, ldb)) || (b_nan && has_top(a, l, m, lda))) return 0;
+    }
+    return tavo_fast_maxplus_mmul(TAVO_FOLD_FROM_EPSILON, l, n, m, a, 1, lda, b, 1, ldb, c,
+                                  ldc) == 0;
+}

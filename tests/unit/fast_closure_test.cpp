@@ -1,0 +1,155 @@
+// The fast plus closure against the literal pivot sweep: entry for entry,
+// bit for bit, on both instruction sets, with and without positive
+// circuits, infinities, signed zeros and overflow.
+#include "fast_fixtures.h"
+
+#include "tavolib.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using fastfix::EachIsa;
+using fastfix::Mix;
+using fastfix::random_matrix;
+using Matrix = std::vector<double>;
+
+double literal_secure_max_add(double a, double b, double c, double d) {
+    if (b == -INFINITY || c == -INFINITY || d == -INFINITY) return a;
+    if (b == INFINITY || c == INFINITY || d == INFINITY) return INFINITY;
+    double s = (b + c) + d;
+    return s >= a ? s : a;
+}
+
+// The in-place sweep: pivots in order, rows outer, columns inner.
+Matrix literal_plus(Matrix C, long n) {
+    for (long i = 0; i < n; ++i) {
+        const double s = C[i + i * n] > 0 ? INFINITY : 0.0;
+        for (long j = 0; j < n; ++j)
+            for (long k = 0; k < n; ++k)
+                C[j + k * n] = literal_secure_max_add(C[j + k * n], C[j + i * n], C[i + k * n], s);
+    }
+    return C;
+}
+
+struct Kind {
+    const char *name;
+    Mix mix;
+    double lo, hi;
+    bool acyclic = false; // arcs only from lower to higher nodes
+};
+const Kind kKinds[] = {
+    // No circuit ever resets a -0 through a zero diagonal, so every -0
+    // that a zero path turns into +0 shows in the result.
+    {"acyclic with signed zeros", {0.3, 0, 0, 0.5, 0}, -3, -1, true},
+    {"negative weights, sparse", {0.7, 0, 0, 0, 0}, -9, -1},
+    {"negative weights, dense", {0.05, 0, 0, 0, 0}, -9, -1},
+    {"zero circuits and signed zeros", {0.3, 0, 0, 0.5, 0}, -3, 0},
+    {"positive circuits", {0.6, 0, 0, 0.05, 0}, -9, 2},
+    {"plus infinity entries", {0.5, 0.02, 0, 0.05, 0}, -9, -1},
+    {"overflowing paths", {0.4, 0, 0, 0.05, 0.2}, -9, -1},
+};
+const long kSizes[] = {1, 2, 7, 15, 16, 17, 33, 50, 129};
+
+TEST(FastClosure, MatchesLiteralSweepBitForBit) {
+    EachIsa isas;
+    unsigned seed = 900;
+    for (const Kind &kind : kKinds)
+        for (long n : kSizes) {
+            Matrix A = random_matrix(n * n, kind.mix, seed++, kind.lo, kind.hi);
+            if (kind.acyclic)
+                for (long j = 0; j < n; ++j)
+                    for (long k = 0; k <= j; ++k) A[j + k * n] = -INFINITY;
+            const Matrix want = literal_plus(A, n);
+            for (int isa : isas.sets) {
+                tavo_fast_select_isa(isa);
+                SCOPED_TRACE(fastfix::isa_name(isa) + ", " + kind.name + ", n = " +
+                             std::to_string(n));
+                Matrix C = A;
+                ASSERT_EQ(tavo_fast_plus_closure(C.data(), n), 0);
+                EXPECT_SAME_MATRIX(C, want);
+            }
+        }
+}
+
+// A positive circuit met only in a late pivot block, after finite blocks:
+// the block must leave its fast rule for that pivot alone.
+TEST(FastClosure, PositiveCircuitInALaterBlock) {
+    EachIsa isas;
+    const long n = 40;
+    Matrix A = random_matrix(n * n, Mix{0.5, 0, 0, 0, 0}, 31, -9, -1);
+    A[35 + 35 * n] = 0.5;
+    const Matrix want = literal_plus(A, n);
+    for (int isa : isas.sets) {
+        tavo_fast_select_isa(isa);
+        SCOPED_TRACE(fastfix::isa_name(isa));
+        Matrix C = A;
+        ASSERT_EQ(tavo_fast_plus_closure(C.data(), n), 0);
+        EXPECT_SAME_MATRIX(C, want);
+    }
+}
+
+TEST(FastClosure, DeclinesNaNAndBadArguments) {
+    Matrix C = {0, NAN, -1, -INFINITY};
+    const Matrix before = C;
+    EXPECT_EQ(tavo_fast_plus_closure(C.data(), 2), 1);
+    EXPECT_SAME_MATRIX(C, before);
+    EXPECT_EQ(tavo_fast_plus_closure(C.data(), -1), -1);
+    EXPECT_EQ(tavo_fast_plus_closure(nullptr, 3), -1);
+    EXPECT_EQ(tavo_fast_plus_closure(nullptr, 0), 0);
+}
+
+// matrix_plus and matrix_star run the fast sweep when they can; NaN input
+// takes their plain loop.  Both must match the literal sweep.
+TEST(FastClosure, MatrixPlusAndStarAgreeWithLiteralSweep) {
+    struct Case {
+        const char *what;
+        long n;
+        Mix mix;
+        double lo, hi;
+    } cases[] = {
+        {"finite paths", 70, {0.5, 0, 0, 0.1, 0}, -9, -1},
+        {"positive circuits", 45, {0.6, 0, 0, 0, 0}, -9, 3},
+        {"NaN entries", 23, {0.4, 0.02, 0.05, 0.1, 0}, -9, 1},
+    };
+    unsigned seed = 4000;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const Matrix A = random_matrix(k.n * k.n, k.mix, seed++, k.lo, k.hi);
+        const Matrix plus = literal_plus(A, k.n);
+        Matrix star = plus;
+        for (long i = 0; i < k.n; ++i)
+            if (!(star[i + i * k.n] > 0)) star[i + i * k.n] = 0.0;
+        Matrix C(A.size());
+        matrix_plus(A.data(), int(k.n), C.data());
+        EXPECT_SAME_MATRIX(C, plus);
+        matrix_star(A.data(), int(k.n), C.data());
+        EXPECT_SAME_MATRIX(C, star);
+    }
+}
+
+TEST(FastClosure, SmallClosures) {
+    const double m = -INFINITY, p = INFINITY;
+    struct Case {
+        Matrix a, plus, star;
+    } cases[] = {
+        {{-1}, {-1}, {0}},
+        {{1}, {p}, {p}},
+        {{m}, {m}, {0}},
+        {{m, -2, -1, m}, {-3, -2, -1, -3}, {0, -2, -1, 0}},
+        {{m, 2, 1, m}, {p, p, p, p}, {p, p, p, p}},
+        {{-0.0}, {0.0}, {0.0}},
+    };
+    for (const Case &k : cases) {
+        const long n = long(std::lround(std::sqrt(double(k.a.size()))));
+        Matrix C = k.a;
+        ASSERT_EQ(tavo_fast_plus_closure(C.data(), n), 0);
+        EXPECT_SAME_MATRIX(C, k.plus);
+        Matrix S(k.a.size());
+        matrix_star(k.a.data(), int(n), S.data());
+        EXPECT_SAME_MATRIX(S, k.star);
+    }
+}
+
+} // namespace
