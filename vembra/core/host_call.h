@@ -7,6 +7,7 @@
 
 #include "value.h"
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -59,11 +60,20 @@ std::vector<Value> call_table_function(const TableFunction &fn,
 
 // ---- algebra routing ----------------------------------------------------
 
-// Operator `code` (HOST.md routing codes: 1 [a,b], 2 insertion, 3
-// extraction, 4 [a;b], 5 range, 6 +, 7 -, 8 *, 9 /, 10 \, 11 ==, 12 <>,
-// 13 <, 14 >, 15 <=, 16 >=, 17 ', 18 ^, 31 .+) where an operand carries an
-// algebra code.  For insertion, `target` is the named variable changed in
-// place (operands then are indices and the inserted value).
+// Operator `code` (routing codes: 1 [a,b], 2 insertion, 3 extraction,
+// 4 [a;b], 5 range, 6 +, 7 -, 8 *, 9 /, 10 \, 11 ==, 12 <>, 13 <, 14 >,
+// 15 <=, 16 >=, 17 ', 18 ^, 31 .+) where an operand carries an algebra
+// code.  Operands in the gateways' order:
+//   insertion A(i) = B, A(i, j) = B: operands {i, B} or {i, j, B};
+//     `target` is A, changed in place (the result is also returned);
+//   extraction A(i), A(i, j): operands {i, A} or {i, j, A}, A last;
+//   unary minus: one operand; range: {start, end} or {start, step, end}.
+// The whole-range index `:` is an identity-shaped value (rows = cols = -1).
+// A sparse max-plus operand goes to the sparse gateway first; when it
+// declines, the sparse operands are made full and the full gateway runs.
+// Failures throw VemError with the gateway's error number; with no
+// plug-in providing the gateway, error 999 "max-plus values need the
+// tavolib plug-in".
 struct OperatorCall {
     int code = 0;
     std::vector<Value> operands;
@@ -74,17 +84,67 @@ Value call_algebra_operator(OperatorCall &call);
 
 // Builtin `function_number` of the element-wise gateway (1 abs ... 39
 // display) on arguments of which at least one carries an algebra code.
+// Returns the results the gateway left (at most max(nlhs, 1)); a result
+// slot left without a value (type word 0) is not returned.
 std::vector<Value> call_algebra_function(int function_number,
                                          const std::vector<Value> &args,
                                          int nlhs);
+// Function `function_number` of the sparse function gateway impspelm_
+// (1 sparse, 2 spget, 3 full, 4 save, 5 load) on max-plus arguments.
+std::vector<Value> call_sparse_function(int function_number,
+                                        const std::vector<Value> &args,
+                                        int nlhs);
 
 // True when a loaded plug-in provides the gateway of that name.
 bool have_gateway(const std::string &name);
+
+// Plug-ins of the default search: the folders of `plugins_option` (the
+// interpreter's --plugins, ':'-separated) when given, else those of the
+// VEMBRA_PLUGINS environment variable, else the build tree's plug-in
+// folder when it holds plug-ins, else the install tree's.  Returns the
+// names loaded; throws VemError when a folder or a plug-in fails.
+std::vector<std::string> load_default_plugins(const std::string &plugins_option = "");
+// Names of the plug-ins loaded so far, in load order.
+std::vector<std::string> loaded_plugins();
+
+// Looks `name` up (dlsym) in the loaded plug-ins, in load order; nullptr
+// when none exports it.  Host builtins use it to reach plug-in exports
+// (such as the random graph generators) without linking the plug-in.
+void *find_plugin_symbol(const std::string &name);
+
+// ---- the arena -------------------------------------------------------------
+
+// Room of the call arena in doubles (the language's stacksize(n)); the
+// default holds 10^7 doubles.  Changing it is allowed only between calls
+// and for sizes of 32 to 268435455 doubles; otherwise VemError.  The
+// memory is taken at the next call.
+void set_stack_size(std::int64_t doubles);
+std::int64_t stack_size();
 
 // ---- console -------------------------------------------------------------
 
 // All console output of the host and the plug-ins goes through here so
 // that the display can be captured (tests) or stopped.
 void console_write(const std::string &text);
+
+// While a ConsoleCapture lives, console_write appends to it instead of
+// writing on stdout (the innermost capture wins).  Output the plug-ins
+// print with vemprint or basout_ is captured too; raw printf of the
+// algorithms' traces is not.
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture &) = delete;
+    ConsoleCapture &operator=(const ConsoleCapture &) = delete;
+
+    const std::string &text() const { return text_; }
+    void clear() { text_.clear(); }
+    void append(const std::string &more) { text_ += more; }
+
+private:
+    std::string text_;
+    ConsoleCapture *outer_;
+};
 
 } // namespace vembra

@@ -1,0 +1,301 @@
+// algebra.cpp -- routing operators and builtins on max-plus values to the
+// gateways of the plug-ins: lay the operands, call, follow the gateway's
+// hand-offs, read the result (or the in-place marker) back.
+#include "vembra/core/routing.h"
+
+#include "host/libvembra.h"
+#include "host/vembra_numerics.h"
+#include "vembra/core/arena.h"
+#include "vembra/core/call_frame.h"
+
+#include <optional>
+
+namespace vembra {
+
+namespace detail {
+
+namespace {
+
+const char *const kNeedTavolib = "max-plus values need the tavolib plug-in";
+constexpr int kMaxHandOffs = 8;
+
+std::string operator_name(int code) {
+    static const char *const names[] = {"",   "[a, b]", "insertion", "extraction", "[a; b]", ":",  "+",
+                                        "-",  "*",      "/",         "\\",         "==",     "<>", "<",
+                                        ">",  "<=",     ">=",        "'",          "^"};
+    if (code >= 1 && code <= 18)
+        return names[code];
+    if (code == 31)
+        return ".+";
+    return "operator " + std::to_string(code);
+}
+
+bool known_operator(int code) { return (code >= 1 && code <= 18) || code == 31; }
+
+std::string shape_of(const Value &v) {
+    if (v.rows == -1 && v.cols == -1)
+        return "eye-shaped";
+    return std::to_string(v.rows) + "x" + std::to_string(v.cols);
+}
+
+bool is_sparse_maxplus(const Value &v) { return v.kind == Kind::Sparse && v.type == 261; }
+
+// The interpreter's recursion words as the range gateway reads them:
+// code 801 one level below the current one marks a for loop's range.
+class RangeMarks {
+public:
+    explicit RangeMarks(bool feeds_loop) : saved_(recu_) {
+        int level = recu_.level;
+        if (level < 1)
+            level = 1;
+        if (level >= VEMBRA_MAXLEVEL)
+            level = VEMBRA_MAXLEVEL - 1;
+        if (feeds_loop) {
+            recu_.level = level + 1;
+            recu_.code[level - 1] = 801;
+            recu_.code[level] = 0;
+        } else {
+            recu_.level = level;
+            recu_.code[level - 1] = 0;
+            if (level >= 2)
+                recu_.code[level - 2] = 0;
+        }
+    }
+    ~RangeMarks() { recu_ = saved_; }
+    RangeMarks(const RangeMarks &) = delete;
+    RangeMarks &operator=(const RangeMarks &) = delete;
+
+private:
+    vembra_recu saved_;
+};
+
+// After a gateway: run the function groups it asked for, until none.
+void follow_hand_offs(CallFrame &frame, const Gateways &g) {
+    for (int round = 0; com_.function_request != 0; ++round) {
+        const int group = com_.function_request;
+        com_.function_request = 0;
+        if (round >= kMaxHandOffs)
+            throw VemError(999, "the plug-in keeps handing the call on; given up");
+        if (group == 6) {
+            if (g.elm == nullptr)
+                throw VemError(999, kNeedTavolib);
+            if (!frame.run(g.elm))
+                frame.raise();
+        } else if (group == 16) {
+            throw VemError(999, "polynomials are not supported");
+        } else if (group == -1) {
+            const std::string name = vembra_requested_function();
+            throw VemError(999, "no host function \"" + name + "\" applies to this value");
+        } else {
+            throw VemError(999, "the plug-in asked for function group " + std::to_string(group) +
+                                    ", which this host does not have");
+        }
+    }
+}
+
+VemError with_shapes(VemError e, const OperatorCall &call) {
+    switch (e.code) {
+    case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 60:
+        if (call.operands.size() == 2 && e.message == error_message(e.code))
+            e.message += ": shapes " + shape_of(call.operands[0]) + " and " + shape_of(call.operands[1]) +
+                         " do not match";
+        break;
+    default:
+        break;
+    }
+    return e;
+}
+
+// One call of an operator gateway; nullopt when a declinable gateway
+// declined (negated function_number).
+std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, OperatorCall &call,
+                             const Gateways &g, bool declinable) {
+    CallFrame frame(operator_name(code));
+    int named = 0;
+    if (code == 2) {
+        named = write_named(*call.target);
+        for (const Value &v : call.operands)
+            push_value(v);
+        push_reference(named);
+    } else if (code == 3 && !call.operands.empty()) {
+        named = write_named(call.operands.back());
+        for (std::size_t k = 0; k + 1 < call.operands.size(); ++k)
+            push_value(call.operands[k]);
+        push_reference(named);
+    } else {
+        for (const Value &v : call.operands)
+            push_value(v);
+    }
+    com_.function_number = sent_code;
+    com_.rhs_count = vstk_.stack_top;
+    com_.lhs_count = 1;
+    {
+        std::optional<RangeMarks> marks;
+        if (code == 5)
+            marks.emplace(call.feeds_for_loop);
+        if (!frame.run(gateway))
+            throw with_shapes(call_error(), call);
+    }
+    if (declinable && com_.function_number < 0)
+        return std::nullopt;
+    follow_hand_offs(frame, g);
+
+    const std::string who = operator_name(code);
+    const int top = vstk_.stack_top;
+    if (top < 1)
+        throw VemError(999, who + ": the plug-in left no result");
+    int changed = 0;
+    if (is_inplace_marker(top, &changed)) {
+        if (code != 2 || changed != named)
+            throw VemError(999, who + ": the plug-in left an in-place marker for variable " +
+                                    std::to_string(changed) + ", which it was not given");
+        *call.target = read_value(named, who);
+        return *call.target;
+    }
+    if (type_at(top, who) == 0)
+        throw VemError(999, who + ": the plug-in left no value");
+    Value result = read_value(top, who);
+    if (code == 2)
+        *call.target = result;
+    return result;
+}
+
+Value to_full(const Value &v, const Gateways &g) {
+    if (!is_sparse_maxplus(v))
+        return v;
+    if (g.spelm == nullptr)
+        throw VemError(999, kNeedTavolib);
+    std::vector<Value> full = route_sparse_function(3, {v}, 1, g);
+    if (full.empty())
+        throw VemError(999, "full: the plug-in left no result");
+    return full.front();
+}
+
+std::vector<Value> run_function(int (*gateway)(void), const std::string &name, int function_number,
+                                const std::vector<Value> &args, int nlhs, const Gateways &g) {
+    if (gateway == nullptr)
+        throw VemError(999, kNeedTavolib);
+    CallFrame frame(name);
+    for (const Value &v : args)
+        push_value(v);
+    com_.function_number = function_number;
+    com_.rhs_count = vstk_.stack_top;
+    com_.lhs_count = nlhs < 1 ? 1 : nlhs;
+    const int wanted = com_.lhs_count;
+    if (!frame.run(gateway))
+        frame.raise();
+    follow_hand_offs(frame, g);
+    std::vector<Value> results;
+    const int top = vstk_.stack_top;
+    if (top > vstk_.stack_bottom)
+        throw VemError(999, name + ": the plug-in left the stack top beyond the stack");
+    for (int k = 1; k <= top && int(results.size()) < wanted; ++k) {
+        if (type_at(k, name) == 0)
+            continue; // a slot the gateway left without a value
+        results.push_back(read_value(k, name));
+    }
+    return results;
+}
+
+std::string function_label(int function_number) {
+    static const char *const names[] = {
+        "",      "abs",   "real", "imag",  "conj",  "round", "int",  "size",  "sum",   "prod",
+        "diag",  "triu",  "tril", "eye",   "rand",  "ones",  "max",  "min",   "sort",  "kron",
+        "",      "./.",   "matrix", "sin", "cos",   "atan",  "exp",  "sqrt",  "log",   "",
+        "sign",  "clean", "floor", "ceil", "mp",    "",      "first", "save", "load",  "display"};
+    if (function_number >= 1 && function_number <= 39 && names[function_number][0] != '\0')
+        return names[function_number];
+    return "function " + std::to_string(function_number);
+}
+
+} // namespace
+
+Gateways loaded_gateways() {
+    Gateways g;
+    g.matops = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impmatops_"));
+    g.elm = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impelm_"));
+    g.spops = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impspops_"));
+    g.spelm = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impspelm_"));
+    return g;
+}
+
+int sparse_code(int code) {
+    switch (code) {
+    case 1: return 1;  // [a, b]
+    case 2: return 2;  // insertion
+    case 3: return 3;  // extraction
+    case 4: return 4;  // [a; b]
+    case 17: return 5; // transposition
+    case 6: return 6;  // sum
+    case 8: return 7;  // product
+    case 11: return 8; // ==
+    case 12: return 9; // <>
+    default: return 0;
+    }
+}
+
+Value route_operator(OperatorCall &call, const Gateways &g) {
+    if (!known_operator(call.code))
+        throw VemError(43, "operation not defined in the max-plus algebra (" + operator_name(call.code) + ")");
+    if (call.code == 2 && call.target == nullptr)
+        throw VemError(999, "insertion: no target variable");
+    if (call.code == 3 && call.operands.size() < 2)
+        throw VemError(999, "extraction: an index and a matrix are needed");
+    bool sparse = call.target != nullptr && is_sparse_maxplus(*call.target);
+    for (const Value &v : call.operands)
+        sparse = sparse || is_sparse_maxplus(v);
+
+    if (sparse && g.spops != nullptr && sparse_code(call.code) != 0) {
+        std::optional<Value> done = attempt(g.spops, call.code, sparse_code(call.code), call, g, true);
+        if (done)
+            return *done;
+    }
+    if (g.matops == nullptr)
+        throw VemError(999, kNeedTavolib);
+    if (!sparse)
+        return *attempt(g.matops, call.code, call.code, call, g, false);
+
+    // The sparse gateway declined (or has no such operation): go full.
+    OperatorCall full = call;
+    for (Value &v : full.operands)
+        v = to_full(v, g);
+    Value full_target;
+    if (call.target != nullptr) {
+        full_target = to_full(*call.target, g);
+        full.target = &full_target;
+    }
+    Value result = *attempt(g.matops, call.code, call.code, full, g, false);
+    if (call.target != nullptr && call.code == 2)
+        *call.target = full_target;
+    return result;
+}
+
+std::vector<Value> route_function(int function_number, const std::vector<Value> &args, int nlhs,
+                                  const Gateways &g) {
+    return run_function(g.elm, function_label(function_number), function_number, args, nlhs, g);
+}
+
+std::vector<Value> route_sparse_function(int function_number, const std::vector<Value> &args, int nlhs,
+                                         const Gateways &g) {
+    static const char *const names[] = {"", "sparse", "spget", "full", "save", "load"};
+    const std::string name = function_number >= 1 && function_number <= 5 ? names[function_number]
+                                                                             : "sparse function " +
+                                                                                   std::to_string(function_number);
+    return run_function(g.spelm, name, function_number, args, nlhs, g);
+}
+
+} // namespace detail
+
+Value call_algebra_operator(OperatorCall &call) {
+    return detail::route_operator(call, detail::loaded_gateways());
+}
+
+std::vector<Value> call_algebra_function(int function_number, const std::vector<Value> &args, int nlhs) {
+    return detail::route_function(function_number, args, nlhs, detail::loaded_gateways());
+}
+
+std::vector<Value> call_sparse_function(int function_number, const std::vector<Value> &args, int nlhs) {
+    return detail::route_sparse_function(function_number, args, nlhs, detail::loaded_gateways());
+}
+
+} // namespace vembra

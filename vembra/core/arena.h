@@ -1,0 +1,72 @@
+// arena.h -- the stack arena and the marshaling of Values to and from it.
+//
+// The arena (stack_.data) is owned here.  Call variables are numbered 1..
+// upward from double position 1; the named area (targets changed in place)
+// takes the highest variable numbers, just below VEMBRA_MAXVARS, and grows
+// down from the end of the arena.  variable_start(stack_bottom) is the end
+// of the free space, the bound every space check uses.
+//
+// Every writer throws VemError (17 no room, 18 too many variables) instead
+// of writing past the free space; every reader checks each header word
+// against the arena, so a malformed variable left by a plug-in becomes an
+// error, never a wild read.  docs/host.md draws every layout.
+#pragma once
+
+#include "vembra/core/host_call.h"
+#include "vembra/core/value.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vembra {
+
+// Default room of the arena, in doubles.
+constexpr std::int64_t kDefaultStackSize = 10000000;
+// Bounds of stacksize(n): byte positions of the arena must fit an int.
+constexpr std::int64_t kMinStackSize = 32;
+constexpr std::int64_t kMaxStackSize = 268435455;
+
+// Allocates the arena when needed and empties it: no variables, stack_top
+// 0, no named area.  Throws VemError 17 when the memory cannot be had.
+void reset_arena();
+// Empties the arena (keeps its memory).  Safe before the first call.
+void clear_arena();
+// True when no call variable and no named variable is laid.
+bool arena_empty();
+// First double position past the free space: variable_start(stack_bottom).
+int free_end();
+
+// Room a value takes on the arena, in doubles (header included).
+std::int64_t value_doubles(const Value &v);
+
+// Writes `v` as variable k at variable_start(k) and sets
+// variable_start(k + 1).  k must lie below the named area (error 18) and
+// the value must fit the free space (error 17).  stack_top is unchanged.
+void write_value(int k, const Value &v);
+// Writes v as variable stack_top + 1 and makes it the top; returns k.
+int push_value(const Value &v);
+// Lays v in the named area (one number below stack_bottom, its data just
+// below the previous named variable) and returns its variable number.
+int write_named(const Value &v);
+// Writes variable k as a reference to variable `target` (usually a named
+// one): type word -(target's type), position, variable number, size.
+void write_reference(int k, int target);
+int push_reference(int target);
+
+// Reads variable k back (a reference is followed once).  Throws VemError
+// 999 naming `who` when a header word or the data lie outside the arena.
+Value read_value(int k, const std::string &who = "");
+// Reads the value whose header is at integer position il.
+Value read_header_at(int il, const std::string &who = "");
+// Type word of variable k (after following a reference); 0 when the slot
+// holds no value.  Checks the header position.
+int type_at(int k, const std::string &who = "");
+
+// True when variable k holds the in-place marker (type word -1, second
+// word -1); *named receives its third word, the changed variable.
+bool is_inplace_marker(int k, int *named);
+
+// Integer position of the header of variable k, checked against the arena.
+int header_of(int k, const std::string &who = "");
+
+} // namespace vembra
