@@ -45,12 +45,6 @@ bool inline_referenced_operand(MatopsCall &call) {
     return true;
 }
 
-int not_yet_available(int code) {
-    char text[128];
-    std::snprintf(text, sizeof text, "max-plus operation %d is not available in this build", code);
-    return fail_message(text);
-}
-
 } // namespace
 } // namespace tavo
 
@@ -93,21 +87,26 @@ extern "C" int impmatops_(void) {
         return matop_product(call);
     case 31: case 32: case 33:
         return matop_dual_sum(call);
-    // Concatenation, insertion, extraction, divisions, comparisons,
-    // transposition and power.
     case 1: case 23: case 24:
+        return matop_column_concat(call);
     case 2: case 34: case 35:
+        return matop_insert(call);
     case 3:
+        return matop_extract(call);
     case 4: case 25: case 26:
+        return matop_row_concat(call);
     case 9: case 27: case 28:
+        return matop_right_division(call);
     case 10: case 29: case 30:
+        return matop_left_division(call);
     case 11: case 12: case 13: case 14: case 15: case 16:
     case 36: case 37: case 38: case 39: case 40: case 41:
     case 42: case 43: case 44: case 45: case 46: case 47:
+        return matop_compare(call);
     case 17:
+        return matop_transpose(call);
     case 18:
-        istk(call.op[0].il) = call.saved_type;
-        return not_yet_available(call.code);
+        return matop_power(call);
     default:
         return fail_message("power of max-plus complexes not implemented");
     }

@@ -27,6 +27,23 @@ int matop_product(MatopsCall &call);
 // Code 5: start:end, start:step:end.
 int matop_range(MatopsCall &call);
 
+// Codes 9, 27, 28: A / B; 10, 29, 30: A \ B (residuations).
+int matop_right_division(MatopsCall &call);
+int matop_left_division(MatopsCall &call);
+// Code 18: A ^ B (may hand off to the element-wise group).
+int matop_power(MatopsCall &call);
+// Code 17: A'.
+int matop_transpose(MatopsCall &call);
+// Codes 11 to 16 and 36 to 47: comparisons, boolean result.
+int matop_compare(MatopsCall &call);
+// Codes 1, 23, 24: [A, B]; 4, 25, 26: [A; B].
+int matop_column_concat(MatopsCall &call);
+int matop_row_concat(MatopsCall &call);
+// Code 3: A(i), A(i, j).
+int matop_extract(MatopsCall &call);
+// Codes 2, 34, 35: A(i) = B, A(i, j) = B, deletion.
+int matop_insert(MatopsCall &call);
+
 // Shared by the product and the subtraction: the matrix operand m, whose
 // data already sit at `l` (first parts, then second parts when m.c),
 // becomes m (x) s for the single value (sr, ss) (ss = PCZERO when s is

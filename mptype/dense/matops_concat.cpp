@@ -1,0 +1,123 @@
+// Concatenation [A, B] and [A; B] of impmatops_ (codes 1, 23, 24 and 4,
+// 25, 26).  A real operand's missing second parts are PCZERO when the
+// result is complex.
+#include "mptype/dense/matops_structure.h"
+
+#include "host/vembra_numerics.h"
+
+#include <climits>
+
+namespace tavo {
+namespace {
+
+void fill(int at, int count, double value) {
+    int n = count, one = 1;
+    dset_(&n, &value, &stk(at), &one);
+}
+
+// The larger result of the two sizes, or -1 when it would not fit an int.
+int joined_values(const Operand &a, const Operand &b, int c) {
+    long long v = ((long long)a.mn + b.mn) * (c + 1);
+    return v > INT_MAX / 2 ? -1 : int(v);
+}
+
+} // namespace
+
+int matop_column_concat(MatopsCall &call) {
+    if (call.rhs != 2)
+        return fail(39);
+    Operand &a = call.op[0];
+    const Operand &b = call.op[1];
+    if (a.identity() || b.identity())
+        return fail(14);
+    if (b.m == 0) {
+        variable_start(vstk_.stack_top + 1) = a.end();
+        return 0;
+    }
+    if (a.m == 0)
+        return copy_whole_operand(a.il, b) ? 0 : 0;
+    if (a.m != b.m)
+        return fail(5);
+    const int c = a.c > b.c ? a.c : b.c;
+    const int values = joined_values(a, b, c);
+    if (values < 0 || !has_room(a.l + values))
+        return 0;
+    if (c == 0) {
+        // Columns are contiguous: B's data simply follow A's.
+        move_doubles(b.l, a.l + a.mn, b.mn);
+    } else {
+        // Park A's second parts and all of B above everything, then lay
+        // out first parts of A and B, second parts of A and B.
+        const int s = call.work;
+        const int b_values = b.mn * (b.c + 1);
+        if (!has_room(s + a.mn * a.c + b_values))
+            return 0;
+        if (a.c)
+            move_doubles(a.l + a.mn, s, a.mn);
+        move_doubles(b.l, s + a.mn * a.c, b_values);
+        const int b_at = s + a.mn * a.c;
+        const int total = a.mn + b.mn;
+        move_doubles(b_at, a.l + a.mn, b.mn);
+        if (a.c)
+            move_doubles(s, a.l + total, a.mn);
+        else
+            fill(a.l + total, a.mn, mpconst_.pczero);
+        if (b.c)
+            move_doubles(b_at + b.mn, a.l + total + a.mn, b.mn);
+        else
+            fill(a.l + total + a.mn, b.mn, mpconst_.pczero);
+    }
+    finish_result(a.il, kMaxplusFull, a.m, a.n + b.n, c);
+    return 0;
+}
+
+int matop_row_concat(MatopsCall &call) {
+    if (call.rhs != 2)
+        return fail(39);
+    Operand &a = call.op[0];
+    const Operand &b = call.op[1];
+    if (a.identity() || b.identity())
+        return fail(14);
+    if (b.n == 0) {
+        variable_start(vstk_.stack_top + 1) = a.end();
+        return 0;
+    }
+    if (a.n == 0)
+        return copy_whole_operand(a.il, b) ? 0 : 0;
+    if (a.n != b.n)
+        return fail(6);
+    const int c = a.c > b.c ? a.c : b.c;
+    const int values = joined_values(a, b, c);
+    if (values < 0 || !has_room(a.l + values))
+        return 0;
+    const int rows = a.m + b.m, n = a.n;
+    if (c == 0 && n == 1) { // one real column: append in place
+        move_doubles(b.l, a.l + a.mn, b.mn);
+        finish_result(a.il, kMaxplusFull, rows, n, 0);
+        return 0;
+    }
+    // Both operands go to scratch, then every column is rebuilt.
+    const int s = call.work;
+    const int a_values = a.mn * (a.c + 1), b_values = b.mn * (b.c + 1);
+    if (!has_room(s + a_values + b_values))
+        return 0;
+    const int sa = s, sb = s + a_values;
+    move_doubles(b.l, sb, b_values);
+    move_doubles(a.l, sa, a_values);
+    const int total = rows * n;
+    if (c)
+        fill(a.l + total, total, mpconst_.pczero);
+    for (int j = 0; j < n; ++j) {
+        const int col = a.l + j * rows;
+        move_doubles(sa + j * a.m, col, a.m);
+        move_doubles(sb + j * b.m, col + a.m, b.m);
+        if (a.c)
+            move_doubles(sa + a.mn + j * a.m, col + total, a.m);
+        if (b.c)
+            move_doubles(sb + b.mn + j * b.m, col + total + a.m, b.m);
+    }
+    finish_result(a.il, kMaxplusFull, rows, n, c);
+    return 0;
+}
+
+} // namespace tavo
