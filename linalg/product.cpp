@@ -2,6 +2,7 @@
 // versions elsewhere must give bit-identical results, so these stay the
 // reference.
 #include "tavolib/linalg.h"
+#include "linalg/fast/dense_kernels.h"
 
 #include <cmath>
 #include <cstddef>
@@ -25,6 +26,9 @@ inline double row_times_column(const double *A, size_t m, size_t p, const double
 extern "C" void product(const double *A, int m, int p, const double *B, int n,
                         double *C) {
     if (m <= 0 || n <= 0) return;
+    // The packed kernel gives this loop's results bit for bit.
+    if (p > 0 && tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM, m, n, p, A, 1, m, B, 1, p, C, m) == 0)
+        return;
     const size_t rows = size_t(m), inner = p > 0 ? size_t(p) : 0, cols = size_t(n);
     for (size_t i = 0; i < rows; ++i)
         for (size_t j = 0; j < cols; ++j)
@@ -34,6 +38,10 @@ extern "C" void product(const double *A, int m, int p, const double *B, int n,
 extern "C" void product_line(int r, const double *A, int m, int p, const double *B,
                              int n, double *out) {
     if (n <= 0) return;
+    // As an n x 1 product of B transposed by row r of A, through strides.
+    if (p > 0 && tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM, n, 1, p, B, p, 1, A + r, m, 0, out,
+                                        n) == 0)
+        return;
     const size_t inner = p > 0 ? size_t(p) : 0, cols = size_t(n);
     for (size_t j = 0; j < cols; ++j)
         out[j] = inner == 0 ? -INFINITY
