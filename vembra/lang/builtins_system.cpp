@@ -1,0 +1,181 @@
+// builtins_system.cpp -- the session: help who format lines stacksize list
+// tlist lasterror error clear.
+#include "builtins.h"
+
+#include "host/libvembra.h"
+
+#include <algorithm>
+
+namespace vembra::lang {
+
+namespace {
+
+// help() lists every builtin, every function written in the language and
+// every plug-in table function, one line each; help("name") that one line.
+std::vector<Value> bi_help(Interpreter &in, CallContext &c) {
+    want_args(c, 0, 1);
+    std::string only = c.args.empty() ? "" : arg_string(c.args[0], c.name, 1);
+    std::string out;
+    bool found = false;
+    auto line = [&](const std::string &name, const std::string &text) {
+        if (!only.empty() && name != only) return;
+        found = true;
+        std::string pad(name.size() < 14 ? 14 - name.size() : 1, ' ');
+        out += "  " + name + pad + text + "\n";
+    };
+    if (only.empty()) out += "Builtins:\n";
+    for (const Builtin *b : all_builtins()) line(b->name, b->help);
+    if (!in.functions().empty() && only.empty()) out += "Functions defined in the session:\n";
+    for (auto &kv : in.functions()) {
+        const FunctionDef &f = *kv.second;
+        std::string sig = "function";
+        if (!f.outputs.empty()) {
+            sig += " [";
+            for (size_t k = 0; k < f.outputs.size(); ++k) sig += (k ? ", " : "") + f.outputs[k];
+            sig += "] =";
+        }
+        sig += " " + f.name + "(";
+        for (size_t k = 0; k < f.inputs.size(); ++k) sig += (k ? ", " : "") + f.inputs[k];
+        sig += ")" + (f.file.empty() ? std::string() : "  (" + f.file + ")");
+        line(f.name, sig);
+    }
+    std::vector<TableFunction> table = table_functions();
+    if (!table.empty() && only.empty()) out += "Plug-in functions:\n";
+    for (auto &t : table) line(t.host_name, "row " + std::to_string(t.row) + " of " + t.gateway_name + " (" + t.plugin + ")");
+    if (!only.empty() && !found) throw VemError(kErrUndefined, "help: no function named " + only);
+    console_write(out);
+    return {};
+}
+
+std::vector<Value> bi_who(Interpreter &in, CallContext &c) {
+    want_args(c, 0, 0);
+    std::vector<std::string> names = in.variable_names();
+    if (c.nargout > 0) {
+        Value v = string_matrix(std::int64_t(names.size()), 1);
+        for (size_t k = 0; k < names.size(); ++k) v.strs[k] = names[k];
+        return one(v);
+    }
+    std::string out = "Variables:\n";
+    for (auto &n : names) {
+        const Value *v = in.find_variable(n);
+        out += "  " + n + std::string(n.size() < 14 ? 14 - n.size() : 1, ' ') + kind_name(*v) + " " + shape_of(*v) + "\n";
+    }
+    console_write(out);
+    return {};
+}
+
+// format("v" | "e"), format(n), format("v" | "e", n); format() returns
+// [mode, digits] (mode 1 variable, 0 exponent).
+std::vector<Value> bi_format(Interpreter &, CallContext &c) {
+    want_args(c, 0, 2);
+    if (c.args.empty()) {
+        Value v = real_matrix(1, 2);
+        v.re = {double(iop_.display_mode == 1 ? 1 : 0), double(iop_.display_maxc)};
+        return one(v);
+    }
+    int mode = iop_.display_mode, maxc = iop_.display_maxc;
+    size_t k = 0;
+    if (is_string(c.args[0])) {
+        std::string m = arg_string(c.args[0], c.name, 1);
+        if (m == "v") mode = 1;
+        else if (m == "e") mode = 0;
+        else raise(kErrWrongValue, "format: the form must be \"v\" or \"e\"");
+        k = 1;
+    }
+    if (k < c.args.size()) maxc = int(arg_int(c.args[k], c.name, int(k) + 1, 2, 25));
+    else if (k == 0) raise_arg_type(c.name, 1, "\"v\", \"e\" or a number of digits");
+    if (c.args.size() > k + 1) raise_arg_count(c.name, "0 to 2");
+    iop_.display_mode = mode;
+    iop_.display_maxc = maxc;
+    return {};
+}
+
+// lines(ll) or lines(0, ll) sets the display line length; lines() returns it.
+std::vector<Value> bi_lines(Interpreter &, CallContext &c) {
+    want_args(c, 0, 2);
+    if (c.args.empty()) return one(real_scalar(iop_.line_length));
+    const Value &ll = c.args.size() == 2 ? c.args[1] : c.args[0];
+    iop_.line_length = int(arg_int(ll, c.name, int(c.args.size()), 20, 100000));
+    return {};
+}
+
+std::vector<Value> bi_stacksize(Interpreter &, CallContext &c) {
+    want_args(c, 0, 1);
+    if (c.args.empty()) return one(real_scalar(double(stack_size())));
+    set_stack_size(arg_int(c.args[0], c.name, 1, 0, std::int64_t(1) << 40));
+    return {};
+}
+
+std::vector<Value> bi_list(Interpreter &, CallContext &c) { return one(list_value(c.args)); }
+
+// tlist(["type", "f1", ...], v1, ...): field k + 1 of the names is item k.
+std::vector<Value> bi_tlist(Interpreter &, CallContext &c) {
+    if (c.args.empty()) raise_arg_count(c.name, "at least 1");
+    const Value &names = c.args[0];
+    if (!is_string(names) || names.numel() < 1) raise_arg_type(c.name, 1, "a row of strings (type name, field names)");
+    if (c.args.size() > size_t(names.numel()))
+        raise(kErrWrongValue, "tlist: more values than field names");
+    Value n = names;
+    n.rows = 1;
+    n.cols = int(names.numel());
+    std::vector<Value> items = c.args;
+    items[0] = n;
+    return one(tlist_value(std::move(items)));
+}
+
+// lasterror(): list(message, N) of the last error caught; [msg, n] =
+// lasterror() gives them apart.  ("", 0) before any error.
+std::vector<Value> bi_lasterror(Interpreter &in, CallContext &c) {
+    want_args(c, 0, 0);
+    want_outputs(c, 2);
+    Value msg = string_scalar(in.last_error_message), num = real_scalar(in.last_error_code);
+    if (c.nargout == 2) return {msg, num};
+    return one(list_value({msg, num}));
+}
+
+// error(message[, N]): raises error N (default 999) with the message.
+std::vector<Value> bi_error(Interpreter &, CallContext &c) {
+    want_args(c, 1, 2);
+    std::string msg = arg_string(c.args[0], c.name, 1);
+    int code = c.args.size() == 2 ? int(arg_int(c.args[1], c.name, 2, 1, 1000000)) : int(kErrUser);
+    throw VemError(code, msg);
+}
+
+// clear() removes every variable of the current scope; clear("A", ...) those.
+std::vector<Value> bi_clear(Interpreter &in, CallContext &c) {
+    if (c.args.empty()) {
+        for (auto &n : in.variable_names()) in.remove_variable(n);
+        return {};
+    }
+    for (size_t k = 0; k < c.args.size(); ++k) in.remove_variable(arg_string(c.args[k], c.name, int(k) + 1));
+    return {};
+}
+
+// quit() / exit(n): ends the program with status n (default 0).
+std::vector<Value> bi_quit(Interpreter &, CallContext &c) {
+    want_args(c, 0, 1);
+    int status = c.args.empty() ? 0 : int(arg_int(c.args[0], c.name, 1, 0, 255));
+    throw ExitRequest{status};
+}
+
+const Builtin kTable[] = {
+    {"quit", bi_quit, "quit(n): ends the session (status n, default 0)"},
+    {"exit", bi_quit, "exit(n): the same as quit(n)"},
+    {"help", bi_help, "help(), help(\"name\"): one line per builtin, function and plug-in function"},
+    {"who", bi_who, "who(): the variables with their kinds and sizes"},
+    {"format", bi_format, "format(\"v\" | \"e\", digits): the display form of numbers"},
+    {"lines", bi_lines, "lines(0, ll), lines(ll): the display line length"},
+    {"stacksize", bi_stacksize, "stacksize(n): room of the plug-in call arena in doubles; stacksize() reads it"},
+    {"list", bi_list, "list(a, b, ...): a list of values"},
+    {"tlist", bi_tlist, "tlist([\"type\", \"f1\", ...], v1, ...): a typed list with named fields"},
+    {"lasterror", bi_lasterror, "lasterror(): list(message, number) of the last error caught"},
+    {"error", bi_error, "error(message, N): raises error N (default 999)"},
+    {"clear", bi_clear, "clear(\"A\", ...): removes variables (all when none is named)"},
+    {nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+const Builtin *system_builtins() { return kTable; }
+
+} // namespace vembra::lang

@@ -1,0 +1,94 @@
+// main.cpp -- the vembra program: vembra [options] [FILE.vem [args...]].
+#include "interp.h"
+#include "repl.h"
+#include "values.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: vembra [--plugins DIR] [-e CODE | FILE.vem [ARGS...]]\n"
+    "\n"
+    "  (no file)        interactive session (line editing and history)\n"
+    "  FILE.vem ARGS    runs the file; ARGS are in the string row `args`\n"
+    "  -e CODE          runs CODE\n"
+    "  --plugins DIR    loads plug-ins from DIR (':'-separated list) instead of\n"
+    "                   VEMBRA_PLUGINS or the build and install folders\n"
+    "  --help           this text\n"
+    "\n"
+    "A failed statement prints \"error N: message\"; a failed file or -e exits 1.\n";
+
+bool run_script(vembra::lang::Interpreter &in, const std::string &file) {
+    std::FILE *f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        std::fprintf(stderr, "error 241: cannot open file '%s'\n", file.c_str());
+        return false;
+    }
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return in.run_protected(text, file);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    using namespace vembra;
+    std::string plugins, code, file;
+    bool have_code = false;
+    std::vector<std::string> script_args;
+    for (int k = 1; k < argc; ++k) {
+        std::string a = argv[k];
+        if (!file.empty()) {
+            script_args.push_back(a);
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--plugins" || a == "-e") {
+            if (k + 1 >= argc) {
+                std::fprintf(stderr, "vembra: %s needs a value\n%s", a.c_str(), kUsage);
+                return 2;
+            }
+            if (a == "-e") {
+                code = argv[++k];
+                have_code = true;
+            } else {
+                plugins = argv[++k];
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "vembra: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    try {
+        load_default_plugins(plugins);
+    } catch (const VemError &e) {
+        // The language works without plug-ins; max-plus values then fail.
+        std::fprintf(stderr, "warning: %s\n", e.message.c_str());
+    }
+    lang::Interpreter in;
+    Value argv_row = lang::string_matrix(1, std::int64_t(script_args.size()));
+    for (size_t k = 0; k < script_args.size(); ++k) argv_row.strs[k] = script_args[k];
+    in.set_variable("args", argv_row);
+    try {
+        bool ok = true;
+        if (have_code) ok = in.run_protected(code, "");
+        if (ok && !file.empty()) ok = run_script(in, file);
+        if (have_code || !file.empty()) {
+            std::fflush(stdout);
+            return ok ? 0 : 1;
+        }
+        return lang::run_repl(in);
+    } catch (const lang::ExitRequest &e) {
+        std::fflush(stdout);
+        return e.status;
+    }
+}

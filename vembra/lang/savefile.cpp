@@ -1,0 +1,251 @@
+// savefile.cpp -- writing and reading save files.
+#include "savefile.h"
+
+#include "errors.h"
+#include "values.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace vembra::lang {
+
+namespace {
+
+constexpr const char *kMagic = "vembra-save 1";
+constexpr int kMaxNesting = 64;
+
+void put_double(std::string &out, double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016" PRIx64, bits);
+    out += buf;
+    out.push_back('\n');
+}
+
+void put_value(std::string &out, const Value &v) {
+    auto dims = [&](const char *word) {
+        out += word;
+        out += " " + std::to_string(v.rows) + " " + std::to_string(v.cols);
+    };
+    switch (v.kind) {
+    case Kind::Matrix:
+        out += "matrix " + std::to_string(v.type) + " " + std::to_string(v.rows) + " " + std::to_string(v.cols) +
+               (v.complex ? " 1\n" : " 0\n");
+        for (double x : v.re) put_double(out, x);
+        if (v.complex)
+            for (double x : v.im) put_double(out, x);
+        return;
+    case Kind::Bool:
+        dims("bool");
+        out += "\n";
+        for (int b : v.bools) out += b ? "1\n" : "0\n";
+        return;
+    case Kind::String:
+        dims("string");
+        out += "\n";
+        for (auto &s : v.strs) {
+            out += std::to_string(s.size()) + ":" + s + "\n";
+        }
+        return;
+    case Kind::Sparse:
+        out += "sparse " + std::to_string(v.type) + " " + std::to_string(v.rows) + " " + std::to_string(v.cols) +
+               " " + std::to_string(v.re.size()) + (v.complex ? " 1\n" : " 0\n");
+        for (int c : v.row_count) out += std::to_string(c) + "\n";
+        for (int c : v.col_index) out += std::to_string(c) + "\n";
+        for (double x : v.re) put_double(out, x);
+        if (v.complex)
+            for (double x : v.im) put_double(out, x);
+        return;
+    case Kind::List:
+    case Kind::TList:
+        out += (v.kind == Kind::List ? "list " : "tlist ") + std::to_string(v.items.size()) + "\n";
+        for (auto &it : v.items) put_value(out, it);
+        return;
+    }
+}
+
+// A cursor over the file's text; every read is bounds-checked.
+class Reader {
+  public:
+    Reader(const std::string &text, const std::string &path) : s_(text), path_(path) {}
+
+    [[noreturn]] void bad(const std::string &why) {
+        throw VemError(kErrFile, "'" + path_ + "' is not a valid save file: " + why);
+    }
+    bool at_end() {
+        skip();
+        return p_ >= s_.size();
+    }
+    std::string word() {
+        skip();
+        size_t b = p_;
+        while (p_ < s_.size() && !std::isspace((unsigned char)s_[p_])) ++p_;
+        if (b == p_) bad("unexpected end of file");
+        return s_.substr(b, p_ - b);
+    }
+    long long integer(long long lo, long long hi) {
+        std::string w = word();
+        char *end = nullptr;
+        errno = 0;
+        long long x = std::strtoll(w.c_str(), &end, 10);
+        if (errno || *end || x < lo || x > hi) bad("bad number '" + w + "'");
+        return x;
+    }
+    double number() {
+        std::string w = word();
+        if (w.size() != 16) bad("bad value '" + w + "'");
+        char *end = nullptr;
+        std::uint64_t bits = std::strtoull(w.c_str(), &end, 16);
+        if (*end) bad("bad value '" + w + "'");
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        return x;
+    }
+    std::string text() {
+        long long n = integer(0, (long long)(s_.size()));
+        if (p_ >= s_.size() || s_[p_] != ':') bad("string length without ':'");
+        ++p_;
+        if (std::uint64_t(n) > s_.size() - p_) bad("string runs past the end");
+        std::string t = s_.substr(p_, size_t(n));
+        p_ += size_t(n);
+        return t;
+    }
+    // Element counts are checked against what the file can still hold, so
+    // a forged header cannot ask for a huge allocation.
+    void room_for(std::int64_t n) {
+        if (n > std::int64_t(s_.size() - std::min(p_, s_.size()))) bad("the data is shorter than its header");
+    }
+
+    Value value(int depth) {
+        if (depth > kMaxNesting) bad("lists nested too deeply");
+        std::string kind = word();
+        if (kind == "matrix") {
+            int type = int(integer(0, 1 << 20));
+            std::int64_t r = integer(-3, 0x7fffffff), c = integer(-1, 0x7fffffff);
+            bool cx = integer(0, 1) != 0;
+            std::int64_t n = (r < 0) ? (r == -3 ? 3 : 1) : r * c;
+            if (r >= 0 && c < 0) bad("bad dimensions");
+            if (r >= 0) check_size(r, c);
+            room_for(n * (cx ? 2 : 1));
+            Value v;
+            v.kind = Kind::Matrix;
+            v.type = type;
+            v.rows = int(r);
+            v.cols = int(c);
+            v.complex = cx;
+            v.re.resize(size_t(n));
+            for (auto &x : v.re) x = number();
+            if (cx) {
+                v.im.resize(size_t(n));
+                for (auto &x : v.im) x = number();
+            }
+            return v;
+        }
+        if (kind == "bool") {
+            std::int64_t r = integer(0, 0x7fffffff), c = integer(0, 0x7fffffff);
+            check_size(r, c);
+            room_for(r * c);
+            Value v = bool_matrix(r, c);
+            for (auto &b : v.bools) b = int(integer(0, 1));
+            return v;
+        }
+        if (kind == "string") {
+            std::int64_t r = integer(0, 0x7fffffff), c = integer(0, 0x7fffffff);
+            check_size(r, c);
+            room_for(r * c);
+            Value v = string_matrix(r, c);
+            for (auto &s : v.strs) s = text();
+            return v;
+        }
+        if (kind == "sparse") {
+            int type = int(integer(0, 1 << 20));
+            std::int64_t r = integer(0, 0x7fffffff), c = integer(0, 0x7fffffff);
+            std::int64_t nel = integer(0, max_elements());
+            bool cx = integer(0, 1) != 0;
+            room_for(r + nel * (cx ? 3 : 2));
+            Value v;
+            v.kind = Kind::Sparse;
+            v.type = type;
+            v.rows = int(r);
+            v.cols = int(c);
+            v.complex = cx;
+            v.row_count.resize(size_t(r));
+            std::int64_t total = 0;
+            for (auto &x : v.row_count) total += (x = int(integer(0, c)));
+            if (total != nel) bad("sparse row counts do not add up");
+            v.col_index.resize(size_t(nel));
+            for (auto &x : v.col_index) x = int(integer(1, std::max<std::int64_t>(c, 1)));
+            v.re.resize(size_t(nel));
+            for (auto &x : v.re) x = number();
+            if (cx) {
+                v.im.resize(size_t(nel));
+                for (auto &x : v.im) x = number();
+            }
+            return v;
+        }
+        if (kind == "list" || kind == "tlist") {
+            std::int64_t n = integer(0, 0x7fffffff);
+            room_for(n);
+            std::vector<Value> items;
+            for (std::int64_t k = 0; k < n; ++k) items.push_back(value(depth + 1));
+            return kind == "list" ? list_value(std::move(items)) : tlist_value(std::move(items));
+        }
+        bad("unknown value kind '" + kind + "'");
+    }
+
+  private:
+    const std::string &s_;
+    std::string path_;
+    size_t p_ = 0;
+    void skip() {
+        while (p_ < s_.size() && std::isspace((unsigned char)s_[p_])) ++p_;
+    }
+};
+
+} // namespace
+
+void save_file(const std::string &path, const std::vector<NamedValue> &vars) {
+    std::string out = std::string(kMagic) + "\n";
+    for (auto &nv : vars) {
+        out += "var " + nv.first + "\n";
+        put_value(out, nv.second);
+    }
+    // Written next to the target and renamed, so a failed save never leaves
+    // a half-written file in place of a good one.
+    std::string tmp = path + ".part";
+    std::FILE *f = std::fopen(tmp.c_str(), "wb");
+    if (!f) throw VemError(kErrFile, "cannot write '" + path + "': " + std::strerror(errno));
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        throw VemError(kErrFile, "cannot write '" + path + "'");
+    }
+}
+
+std::vector<NamedValue> load_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw VemError(kErrFile, "cannot open '" + path + "'");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    if (text.compare(0, std::strlen(kMagic), kMagic) != 0)
+        throw VemError(kErrFile, "'" + path + "' is not a save file");
+    Reader r(text, path);
+    r.word();
+    r.word(); // the magic words
+    std::vector<NamedValue> vars;
+    while (!r.at_end()) {
+        if (r.word() != "var") r.bad("'var' expected");
+        std::string name = r.word();
+        vars.emplace_back(name, r.value(0));
+    }
+    return vars;
+}
+
+} // namespace vembra::lang
