@@ -36,12 +36,6 @@ void trace_entry() {
     basout_(&io, &iop_.terminal_unit, line, 10);
 }
 
-int not_yet_available(int fn) {
-    char text[128];
-    std::snprintf(text, sizeof text, "max-plus function %d is not available in this build", fn);
-    return fail_message(text);
-}
-
 } // namespace
 
 int elm_display(ElmCall &) { return inttalg_p__(); }
@@ -74,11 +68,42 @@ extern "C" int impelm_(void) {
     }
 
     switch (call.fn) {
+    case 1: case 2: case 3: case 4: case 5: case 6:
+    case 23: case 24: case 29: case 30: case 32: case 33:
+        return elm_simple(call);
+    case 7:
+        return elm_size(call);
+    case 8:
+        return elm_entry_sum(call);
+    case 9:
+        return elm_entry_product(call);
+    case 10: case 11: case 12:
+        return elm_diagonal(call);
+    case 13: case 14: case 15:
+        return elm_construct(call);
+    case 16: case 17:
+        return elm_extremum(call);
+    case 18:
+        return elm_sort(call);
+    case 19: case 20: case 21:
+        return elm_kron(call);
+    case 22:
+        return elm_test_matrix(call);
+    case 25: case 26: case 27: case 28:
+        return elm_transcendental(call);
+    case 31:
+        return elm_clean(call);
     case 34:
         return elm_change_algebra(call);
-    case 39:
-        return elm_display(call);
+    case 35:
+        return elm_four_argument(call);
+    case 36:
+        return elm_first(call);
+    case 37:
+        return elm_save(call);
+    case 38:
+        return elm_load(call);
     default:
-        return not_yet_available(call.fn);
+        return elm_display(call);
     }
 }

@@ -8,6 +8,7 @@
 #include "host/libvembra.h"
 #include "include/tavolib.h"
 #include "vembra/core/arena.h"
+#include "vembra/core/call_state.h"
 
 #include <cmath>
 #include <cstring>
@@ -90,7 +91,8 @@ inline void reset_words(int code, int rhs, int lhs) {
 inline Outcome run(int (*gateway)(void), int code, const std::vector<Value> &operands,
                    int lhs = 1, const Value *target = nullptr) {
     Outcome out;
-    vembra::reset_arena();
+    // A call of the host's: host failures (cerro) mark it failed.
+    vembra::detail::begin_call("mpmore");
     int named = 0;
     if (target)
         named = vembra::write_named(*target);
@@ -119,7 +121,7 @@ inline Outcome run(int (*gateway)(void), int code, const std::vector<Value> &ope
     }
     if (target)
         out.target = vembra::read_value(named);
-    vembra::clear_arena();
+    vembra::detail::end_call();
     return out;
 }
 

@@ -23,8 +23,9 @@ void run_cases(const std::vector<Case> &cases) {
         SCOPED_TRACE(c.what);
         Outcome r = matop(c.code, c.operands);
         EXPECT_EQ(r.error, c.error);
-        if (c.message)
+        if (c.message) {
             EXPECT_STREQ(cha1_.message_buffer, c.message);
+        }
         if (c.error == 0) {
             ASSERT_EQ(r.results.size(), 1u);
             EXPECT_TRUE(same_value(r.value(), c.expected)) << show(r.value());

@@ -108,8 +108,9 @@ void run_inserts(const std::vector<InsertCase> &cases) {
         EXPECT_EQ(r.in_place, c.in_place);
         const Value got = c.in_place ? r.target : r.value();
         EXPECT_TRUE(same_value(got, c.expected)) << show(got);
-        if (!c.in_place)
+        if (!c.in_place) {
             EXPECT_TRUE(same_value(r.target, c.a)) << "target changed: " << show(r.target);
+        }
     }
 }
 
