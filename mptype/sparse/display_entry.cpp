@@ -28,8 +28,8 @@ DisplayWords read_display_words() {
         w.ll = 80;
     if (w.ll < 20)
         w.ll = 20;
-    if (w.ll > 4096)
-        w.ll = 4096;
+    if (w.ll > 100000)
+        w.ll = 100000;
     return w;
 }
 
