@@ -18,6 +18,7 @@ const Builtin *file_builtins();
 const Builtin *check_builtins();
 const Builtin *system_builtins();
 const Builtin *maxplus_builtins();
+const Builtin *mpfile_builtins();
 
 // Error 39 unless lo <= number of arguments <= hi.
 void want_args(const CallContext &c, int lo, int hi);

@@ -1,0 +1,85 @@
+// builtins_mpfiles.cpp -- one max-plus matrix per file through the
+// plug-in's own save and load functions, and direct access to the
+// element-wise gateway's numbered functions: mpsave mpload mpfunction.
+#include "builtins.h"
+
+#include "host/vembra_numerics.h"
+
+#include <cmath>
+
+namespace vembra::lang {
+
+namespace {
+
+constexpr int kSave = 37;
+constexpr int kLoad = 38;
+
+void need_files(const Interpreter &in, const CallContext &c) {
+    if (!in.files_allowed())
+        throw VemError(kErrFile, c.name + ": files are not available here");
+}
+
+// A host file unit that is closed on every path out.
+class Unit {
+public:
+    Unit(const std::string &path, const char *mode, const std::string &who)
+        : unit_(vembra_unit_open(path.c_str(), mode)) {
+        if (unit_ == 0)
+            throw VemError(kErrFile, who + ": cannot open '" + path + "'");
+    }
+    ~Unit() { vembra_unit_close(unit_); }
+    Unit(const Unit &) = delete;
+    Unit &operator=(const Unit &) = delete;
+    Value number() const { return real_scalar(unit_); }
+
+private:
+    int unit_;
+};
+
+// mpsave(path, A): writes the max-plus full matrix A to path.
+std::vector<Value> bi_mpsave(Interpreter &in, CallContext &c) {
+    need_files(in, c);
+    want_args(c, 2, 2);
+    const std::string path = arg_string(c.args[0], c.name, 1);
+    if (c.args[1].type != 257)
+        raise_arg_type(c.name, 2, "a full max-plus matrix");
+    Unit unit(path, "wb", c.name);
+    call_algebra_function(kSave, {c.args[1], unit.number()}, 1);
+    return {};
+}
+
+// mpload(path): the max-plus matrix that mpsave wrote to path.
+std::vector<Value> bi_mpload(Interpreter &in, CallContext &c) {
+    need_files(in, c);
+    want_args(c, 1, 1);
+    const std::string path = arg_string(c.args[0], c.name, 1);
+    Unit unit(path, "rb", c.name);
+    return call_algebra_function(kLoad, {unit.number()}, 1);
+}
+
+// mpfunction(n, args...): function n (1 to 39) of the element-wise
+// gateway on the arguments, for the numbers no builtin name reaches.
+std::vector<Value> bi_mpfunction(Interpreter &, CallContext &c) {
+    if (c.args.empty())
+        raise_arg_count(c.name, "at least 1");
+    const Value &n = c.args[0];
+    if (n.kind != Kind::Matrix || n.rows != 1 || n.cols != 1 || n.complex ||
+        !(n.re[0] >= 1 && n.re[0] <= 39) || n.re[0] != std::floor(n.re[0]))
+        raise_arg_type(c.name, 1, "a function number from 1 to 39");
+    std::vector<Value> args(c.args.begin() + 1, c.args.end());
+    return call_algebra_function(int(n.re[0]), args, c.nargout < 1 ? 1 : c.nargout);
+}
+
+const Builtin kTable[] = {
+    {"mpsave", bi_mpsave, "mpsave(path, A): writes the max-plus matrix A to a file, bit for bit"},
+    {"mpload", bi_mpload, "mpload(path): the max-plus matrix mpsave wrote"},
+    {"mpfunction", bi_mpfunction,
+     "mpfunction(n, ...): function n of the max-plus function gateway on the arguments"},
+    {nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+const Builtin *mpfile_builtins() { return kTable; }
+
+} // namespace vembra::lang
