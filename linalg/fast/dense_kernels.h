@@ -38,7 +38,10 @@ enum {
      * rule of `product`); needs p >= 1 */
     TAVO_FOLD_FIRST_TERM = 0,
     /* from minus infinity, every term then taken when strictly greater */
-    TAVO_FOLD_FROM_EPSILON = 1
+    TAVO_FOLD_FROM_EPSILON = 1,
+    /* or-ed into the mode: run the kernel even where the plain loop would
+     * be as fast (tests use it to reach every tile shape) */
+    TAVO_FOLD_ALWAYS = 0x100
 };
 
 /* Max-plus product C = A (x) B with C(i, j) = the fold over k = 0..p-1 of
@@ -46,10 +49,13 @@ enum {
  *   Entry (i, k) of A is a[i*rsa + k*csa], (k, j) of B is b[k*rsb + j*csb],
  *   (i, j) of C is c[i + j*ldc], so transposed and strided operands need
  *   no copy; strides are >= 0.  A and B are only read.
- * Returns 0 when C is written; -1 when an argument is bad (a negative
- * size or stride, ldc < m, a null pointer with entries to read or write,
- * mode unknown, p = 0 with TAVO_FOLD_FIRST_TERM) or when the memory of C
- * overlaps that of A or B: C is untouched then.
+ * Returns 0 when C is written; 1 when the product is too small or too
+ * thin for the kernel to beat the plain loop (fewer than 4096 terms, or
+ * one side of C shorter than about a third of a register tile); -1 when
+ * an argument is bad (a negative size or stride, ldc < m, a null pointer
+ * with entries to read or write, mode unknown, p = 0 with
+ * TAVO_FOLD_FIRST_TERM) or when the memory of C overlaps that of A or B.
+ * C is untouched unless 0 is returned.
  * Allocates nothing (packing buffers live on the stack, about 80 KB). */
 int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
                            const double *a, ptrdiff_t rsa, ptrdiff_t csa,

@@ -57,10 +57,10 @@ void avx2_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const 
 #endif
 
 // The blocked product driver (mmul.cpp); arguments as tavo_fast_maxplus_mmul,
-// already checked, p >= 1.
+// already checked, p >= 1, with C's entry (i, j) at c[i*rsc + j*csc].
 void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
                   ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
-                  double *c, ptrdiff_t ldc);
+                  double *c, ptrdiff_t rsc, ptrdiff_t csc);
 
 // The max-plus sum rules, as the plain loops write them.
 inline double take_if_greater(double t, double c) { return t > c ? t : c; }

@@ -44,21 +44,23 @@ void pack_b(const double *b, ptrdiff_t rsb, ptrdiff_t csb, ptrdiff_t nr, ptrdiff
     }
 }
 
-// Runs the micro-kernel on a tile of rows x cols <= kMR x kNR; partial
-// tiles go through a local copy so that nothing outside C is touched.
+// Runs the micro-kernel on a tile of rows x cols <= kMR x kNR of C, whose
+// entry (r, q) is c[r*rsc + q*csc].  Partial or transposed tiles go through
+// a local copy, so nothing outside C is touched.
 void run_tile(MicroKernel kernel, Start start, ptrdiff_t kc, const double *pa,
-              const double *pb, double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t cols) {
-    if (rows == kMR && cols == kNR) {
-        kernel(start, kc, pa, pb, c, ldc);
+              const double *pb, double *c, ptrdiff_t rsc, ptrdiff_t csc, ptrdiff_t rows,
+              ptrdiff_t cols) {
+    if (rows == kMR && cols == kNR && rsc == 1) {
+        kernel(start, kc, pa, pb, c, csc);
         return;
     }
     alignas(32) double tile[kMR * kNR] = {};
     if (start == Start::Load)
         for (ptrdiff_t q = 0; q < cols; ++q)
-            for (ptrdiff_t r = 0; r < rows; ++r) tile[r + q * kMR] = c[r + q * ldc];
+            for (ptrdiff_t r = 0; r < rows; ++r) tile[r + q * kMR] = c[r * rsc + q * csc];
     kernel(start, kc, pa, pb, tile, kMR);
     for (ptrdiff_t q = 0; q < cols; ++q)
-        for (ptrdiff_t r = 0; r < rows; ++r) c[r + q * ldc] = tile[r + q * kMR];
+        for (ptrdiff_t r = 0; r < rows; ++r) c[r * rsc + q * csc] = tile[r + q * kMR];
 }
 
 } // namespace
@@ -85,7 +87,7 @@ void portable_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb
 
 void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
                   ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
-                  double *c, ptrdiff_t ldc) {
+                  double *c, ptrdiff_t rsc, ptrdiff_t csc) {
     const MicroKernel kernel = kernels().mmul;
     alignas(32) double packed_a[kMC * kKC];
     alignas(32) double packed_b[kKC * kNR];
@@ -100,7 +102,8 @@ void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const doub
                 pack_b(b + pc * rsb + jr * csb, rsb, csb, nr, kc, packed_b);
                 for (ptrdiff_t ir = 0; ir < mc; ir += kMR)
                     run_tile(kernel, start, kc, packed_a + ir * kc, packed_b,
-                             c + (ic + ir) + jr * ldc, ldc, std::min(kMR, mc - ir), nr);
+                             c + (ic + ir) * rsc + jr * csc, rsc, csc, std::min(kMR, mc - ir),
+                             nr);
             }
         }
     }

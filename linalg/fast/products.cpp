@@ -3,6 +3,7 @@
 #include "linalg/fast/dense_kernels.h"
 #include "linalg/fast/fast_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -39,6 +40,20 @@ Extent extent(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t rs, ptr
 }
 bool overlap(Extent x, Extent y) { return x.lo < y.hi && y.lo < x.hi; }
 
+// Register tiles padded out to full size, for C computed as it is (rows in
+// vectors) or as its transpose.
+ptrdiff_t padded(ptrdiff_t x, ptrdiff_t to) { return (x + to - 1) / to * to; }
+double waste(ptrdiff_t rows, ptrdiff_t cols) {
+    return double(padded(rows, tavo::fast::kMR)) * double(padded(cols, tavo::fast::kNR)) /
+           (double(rows) * double(cols));
+}
+
+// Below this many terms, or with tiles more than this much padding, the
+// plain loop is as fast (measured: products of 3 x 3, 1 x 1000 by
+// 1000 x 1000, matrix-vector products).
+constexpr double kSmallestProduct = 4096;
+constexpr double kMostWaste = 2.5;
+
 } // namespace
 
 extern "C" int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
@@ -46,6 +61,8 @@ extern "C" int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdif
                                       const double *b, ptrdiff_t rsb, ptrdiff_t csb,
                                       double *c, ptrdiff_t ldc) {
     using tavo::fast::Start;
+    const bool always = (mode & TAVO_FOLD_ALWAYS) != 0;
+    mode &= ~TAVO_FOLD_ALWAYS;
     if (mode != TAVO_FOLD_FIRST_TERM && mode != TAVO_FOLD_FROM_EPSILON) return -1;
     if (m < 0 || n < 0 || p < 0 || ldc < m) return -1;
     if (m == 0 || n == 0) return 0;
@@ -61,8 +78,16 @@ extern "C" int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdif
     const Extent ce = extent(c, m, n, 1, ldc);
     if (overlap(ce, extent(a, m, p, rsa, csa)) || overlap(ce, extent(b, p, n, rsb, csb)))
         return -1;
-    tavo::fast::blocked_mmul(mode == TAVO_FOLD_FIRST_TERM ? Start::FirstTerm : Start::Epsilon,
-                             m, n, p, a, rsa, csa, b, rsb, csb, c, ldc);
+    const double as_is = waste(m, n), transposed = waste(n, m);
+    if (!always && (double(m) * double(n) * double(p) < kSmallestProduct ||
+                    std::min(as_is, transposed) > kMostWaste))
+        return 1;
+    const Start start = mode == TAVO_FOLD_FIRST_TERM ? Start::FirstTerm : Start::Epsilon;
+    // C' = B' (x) A' holds the same sums (addition commutes, NaN included).
+    if (transposed < as_is)
+        tavo::fast::blocked_mmul(start, n, m, p, b, csb, rsb, a, csa, rsa, c, ldc, 1);
+    else
+        tavo::fast::blocked_mmul(start, m, n, p, a, rsa, csa, b, rsb, csb, c, 1, ldc);
     return 0;
 }
 

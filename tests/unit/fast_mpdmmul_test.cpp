@@ -76,6 +76,7 @@ TEST(FastMpdmmul, EqualsDotProductsEntryByEntry) {
 // Where the shared kernel would differ from mpddot_, the fast path must
 // decline and leave C alone; where it runs, it must be the definition.
 TEST(FastMpdmmul, FastPathDeclinesExactlyWhereItWouldDiffer) {
+    ConstantsGuard guard;
     const double top = INFINITY, nan = NAN;
     struct Decline {
         const char *what;
@@ -88,31 +89,34 @@ TEST(FastMpdmmul, FastPathDeclinesExactlyWhereItWouldDiffer) {
         {"NaN with a finite", nan, 2, -INFINITY, INFINITY, 1},
         {"plus infinity with a finite", top, 2, -INFINITY, INFINITY, 1},
     };
+    const int d = 16; // large enough for the kernel to be worth running
     for (const Decline &k : cases) {
         SCOPED_TRACE(k.what);
-        const double a[2] = {k.a0, 0}, b[2] = {k.b0, 0};
-        double c[1] = {42};
-        EXPECT_EQ(tavo_fast_mpdmmul(a, 1, b, 2, c, 1, 1, 2, 1, k.zero, k.topc), k.want);
+        Matrix a(d * d, 1.0), b(d * d, 2.0);
+        a[0] = k.a0;
+        b[0] = k.b0;
+        Matrix c(d * d, 42.0);
+        EXPECT_EQ(tavo_fast_mpdmmul(a.data(), d, b.data(), d, c.data(), d, d, d, d, k.zero, k.topc),
+                  k.want);
         if (k.want == 0) {
-            EXPECT_EQ(c[0], 42);
+            EXPECT_SAME_MATRIX(c, Matrix(d * d, 42.0));
+        } else {
+            mpconst_.pczero = k.zero;
+            mpconst_.pctop = k.topc;
+            EXPECT_SAME_MATRIX(c, by_dot_products(a, d, b, d, d, d, d, d));
         }
     }
     // The pair the kernel would get wrong, through mpdmmul_ itself: the
     // dot product is +inf (the +inf term wins), the kernel's fold 3.
-    {
-        ConstantsGuard guard;
-        mpconst_.pczero = -INFINITY;
-        mpconst_.pctop = INFINITY;
-        double a2[2] = {INFINITY, 1}, b2[2] = {NAN, 2}, c2[1] = {0};
-        int one = 1, two = 2;
-        mpdmmul_(a2, &one, b2, &two, c2, &one, &one, &two, &one);
-        EXPECT_EQ(c2[0], INFINITY);
-    }
-    // mpddot_'s documented cases through the fast path.
-    const double a[2] = {1, -INFINITY}, b[2] = {INFINITY, 5};
-    double c[1];
-    ASSERT_EQ(tavo_fast_mpdmmul(a, 1, b, 2, c, 1, 1, 2, 1, -INFINITY, INFINITY), 1);
+    mpconst_.pczero = -INFINITY;
+    mpconst_.pctop = INFINITY;
+    Matrix a(d * d, 1.0), b(d * d, 2.0), c(d * d, 0.0);
+    a[0] = INFINITY;
+    b[0] = NAN;
+    int n = d;
+    mpdmmul_(a.data(), &n, b.data(), &n, c.data(), &n, &n, &n, &n);
     EXPECT_EQ(c[0], INFINITY);
+    EXPECT_SAME_MATRIX(c, by_dot_products(a, d, b, d, d, d, d, d));
 }
 
 } // namespace

@@ -35,7 +35,8 @@ Matrix literal_product(const Matrix &A, long m, long p, const Matrix &B, long n,
 struct Shape {
     long m, p, n;
 };
-// 12 x 4 register tiles, 72-row packed blocks, 128-step inner blocks.
+// 12 x 4 register tiles, 72-row packed blocks, 128-step inner blocks; C
+// wider than tall is computed as its transpose.
 const Shape kShapes[] = {{1, 1, 1},    {1, 7, 1},    {7, 1, 7},    {7, 5, 3},   {12, 128, 4},
                          {13, 129, 5}, {33, 33, 33}, {73, 130, 9}, {2, 300, 2}, {145, 257, 31},
                          {257, 7, 33}};
@@ -67,8 +68,9 @@ TEST(FastProduct, KernelMatchesLiteralLoopBitForBit) {
                     Matrix A = random_matrix(s.m * s.p, kind.mix, seed++);
                     Matrix B = random_matrix(s.p * s.n, kind.mix, seed++);
                     Matrix C(std::size_t(s.m * s.n), 12345.0);
-                    ASSERT_EQ(tavo_fast_maxplus_mmul(mode, s.m, s.n, s.p, A.data(), 1, s.m,
-                                                     B.data(), 1, s.p, C.data(), s.m),
+                    ASSERT_EQ(tavo_fast_maxplus_mmul(mode | TAVO_FOLD_ALWAYS, s.m, s.n, s.p,
+                                                     A.data(), 1, s.m, B.data(), 1, s.p,
+                                                     C.data(), s.m),
                               0);
                     EXPECT_SAME_MATRIX(C, literal_product(A, s.m, s.p, B, s.n,
                                                           mode == TAVO_FOLD_FROM_EPSILON));
@@ -93,8 +95,8 @@ TEST(FastProduct, StridesAndLeadingDimensions) {
         tavo_fast_select_isa(isa);
         SCOPED_TRACE(fastfix::isa_name(isa));
         Matrix C(std::size_t(ldc * n), -7.5);
-        ASSERT_EQ(tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM, m, n, p, At.data(), p, 1,
-                                         Bt.data(), n, 1, C.data(), ldc),
+        ASSERT_EQ(tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM | TAVO_FOLD_ALWAYS, m, n, p,
+                                         At.data(), p, 1, Bt.data(), n, 1, C.data(), ldc),
                   0);
         Matrix packed(std::size_t(m * n));
         for (long j = 0; j < n; ++j)
@@ -130,6 +132,14 @@ TEST(FastProduct, RejectsBadArgumentsWithoutWriting) {
                   -1);
         for (double v : c) EXPECT_EQ(v, 9);
     }
+    // C inside A: the plain loop's business.
+    double shared[64] = {};
+    EXPECT_EQ(tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM | TAVO_FOLD_ALWAYS, 4, 4, 4, shared, 1,
+                                     4, b, 0, 0, shared + 8, 4),
+              -1);
+    // Too small to be worth it: declined, C untouched.
+    EXPECT_EQ(tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM, 2, 2, 2, a, 1, 2, b, 1, 2, c, 2), 1);
+    for (double v : c) EXPECT_EQ(v, 9);
     // An empty inner dimension from epsilon is the empty max-plus sum.
     EXPECT_EQ(tavo_fast_maxplus_mmul(TAVO_FOLD_FROM_EPSILON, 2, 2, 0, nullptr, 1, 2, nullptr, 1,
                                      0, c, 2),
@@ -141,7 +151,7 @@ TEST(FastProduct, RejectsBadArgumentsWithoutWriting) {
 // still be the literal loop.
 TEST(FastProduct, ProductAndProductLineAgreeWithLiteralLoop) {
     EachIsa isas;
-    const Shape shapes[] = {{1, 1, 1}, {7, 33, 5}, {100, 257, 37}};
+    const Shape shapes[] = {{1, 1, 1}, {7, 33, 5}, {1, 300, 40}, {100, 257, 37}, {20, 64, 90}};
     const Mix mix{0.15, 0.05, 0.03, 0.2, 0.02};
     unsigned seed = 500;
     for (int isa : isas.sets) {
