@@ -97,6 +97,8 @@ std::vector<Value> bi_check_error(Interpreter &in, CallContext &c) {
     std::string code = arg_string(c.args[0], c.name, 1);
     double want = arg_scalar(c.args[1], c.name, 2);
     try {
+        // What the checked code would display is not part of the check.
+        ConsoleCapture quiet;
         in.run_in_scope(code, "");
     } catch (const VemError &e) {
         in.clear_error_site();

@@ -107,10 +107,14 @@ class Reader {
         return x;
     }
     std::string text() {
-        long long n = integer(0, (long long)(s_.size()));
+        skip();
+        std::uint64_t n = 0;
+        size_t b = p_;
+        while (p_ < s_.size() && std::isdigit((unsigned char)s_[p_]) && p_ - b < 18) n = n * 10 + unsigned(s_[p_++] - '0');
+        if (p_ == b) bad("string length expected");
         if (p_ >= s_.size() || s_[p_] != ':') bad("string length without ':'");
         ++p_;
-        if (std::uint64_t(n) > s_.size() - p_) bad("string runs past the end");
+        if (n > s_.size() - p_) bad("string runs past the end");
         std::string t = s_.substr(p_, size_t(n));
         p_ += size_t(n);
         return t;

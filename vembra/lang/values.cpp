@@ -12,7 +12,7 @@ void raise(int code, const std::string &detail) {
     switch (code) {
     case kErrConcatCols: case kErrConcatRows: case kErrAdd: case kErrSub:
     case kErrMul: case kErrDivRight: case kErrDivLeft: case kErrInsert:
-    case kErrNoRoom: case kErrNotSquare: case kErrIndex:
+    case kErrNotSquare: case kErrIndex:
         throw VemError(code, error_message(code, detail));
     default:
         throw VemError(code, detail);
@@ -38,9 +38,9 @@ void check_size(std::int64_t rows, std::int64_t cols) {
     if (rows < 0 || cols < 0) raise(kErrWrongValue, "negative dimension");
     if (rows > 0x7fffffff || cols > 0x7fffffff ||
         (rows > 0 && cols > max_elements() / rows))
-        raise(kErrNoRoom, std::to_string(rows) + "x" + std::to_string(cols) +
-                              " exceeds the limit of " + std::to_string(max_elements()) +
-                              " elements per value");
+        throw VemError(kErrNoRoom, "value too large: " + std::to_string(rows) + "x" + std::to_string(cols) +
+                                       " exceeds the limit of " + std::to_string(max_elements()) +
+                                       " elements per value");
 }
 
 static Value shaped(Kind k, int type, std::int64_t r, std::int64_t c) {
