@@ -169,8 +169,9 @@ void wexpm1_(int *n, double *ar, double *ai, int *lda, double *ear, double *eai,
  * multiplicative-congruential sequence; any seed, 0 and negatives
  * included, is valid).  The same seed gives the same values everywhere. */
 double urand_(int *seed);
-/* Sorts x(1..n) in place, largest first (ties keep their order, NaN
- * last); index(k) <- the original 1-based position of the k-th value.
+/* Sorts x(1..n) in place, increasing (ties keep their order, NaN last),
+ * as the host sorts plain values; index(k) <- the original 1-based
+ * position of the k-th value.
  * Nothing when n <= 0. */
 void dsort_(double *x, int *n, int *index);
 

@@ -133,9 +133,11 @@ TEST(MaxPlusFunctions, ExtremaAndSort) {
          {row({1, 2}, 1)}},
         {"arguments of different shapes", 16, {row({1, 5}), col({3, 2})}, 42, {}},
         {"three results", 16, {row({1})}, 41, {}, 3},
-        {"sort, largest first", 18, {row({3, 1, 2})}, 0, {row({3, 2, 1}), row({1, 3, 2})}, 2},
+        {"sort, increasing", 18, {row({3, 1, 2})}, 0, {row({1, 2, 3}), row({2, 3, 1})}, 2},
         {"sort keeps ties in order", 18, {col({1, kEps, 1})}, 0,
-         {col({1, 1, kEps}), col({1, 3, 2})}, 2},
+         {col({kEps, 1, 1}), col({2, 1, 3})}, 2},
+        {"sort puts NaN last", 18, {row({std::nan(""), kEps})}, 0,
+         {row({kEps, std::nan("")}), row({2, 1})}, 2},
         {"sort of plain", 18, {row({1}, 1)}, 53, {}},
     });
 }

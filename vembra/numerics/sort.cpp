@@ -10,15 +10,15 @@ extern "C" void dsort_(double *x, int *n, int *index) {
     int count = *n;
     if (count <= 0)
         return;
-    // Largest first (the max-plus sum of a sorted vector is its first
-    // entry); ties keep their order; NaN goes last so the order is total.
+    // Increasing, as the host's own sort of plain values; ties keep their
+    // order; NaN goes last so the order is total.
     std::vector<int> perm(count);
     std::iota(perm.begin(), perm.end(), 0);
     auto before = [x](int a, int b) {
         double u = x[a], v = x[b];
         if (std::isnan(u) || std::isnan(v))
             return !std::isnan(u) && std::isnan(v);
-        return u > v;
+        return u < v;
     };
     std::stable_sort(perm.begin(), perm.end(), before);
     std::vector<double> sorted(count);
