@@ -5,18 +5,22 @@
 //
 // Karp keeps the whole table D (quadratic memory); Karp_Big keeps two rows
 // and runs the relaxation twice (linear memory, about twice the time).
-// Both compute every D_k exactly as the arc-by-arc relaxation does, so the
-// two results are equal bit for bit.
+// Both compute every D_k exactly as the arc-by-arc relaxation does (the
+// head index, karp_head_index.h, only changes the order of the terms of
+// each maximum), so the two results are equal bit for bit.
 #include "tavolib/algorithms.h"
 
 #include "algorithms/karp_arc_list.h"
+#include "algorithms/karp_head_index.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -62,27 +66,28 @@ void fill(double *row, int n, double value)
         row[x] = value;
 }
 
-// One step of the walk recursion: next(j) = max(next(j), w + prev(i)) for
-// every arc in list order, replaced only when strictly greater.
-void relax_arcs(const int *ij, const double *A, int narcs, const double *prev,
-                double *next)
-{
-    for (int k = 0; k < narcs; ++k) {
-        const double candidate = A[k] + prev[ij[2 * k]];
-        double &target = next[ij[2 * k + 1]];
-        if (candidate > target)
-            target = candidate;
-    }
-}
-
 // running_min(x) = min(running_min(x), (D_n(x) - D_k(x)) / (n - k)) for the
 // nodes with D_n(x) finite.  Taken row by row so that the table is read in
 // memory order; the minimum does not depend on the order of its terms.
 void lower_running_min(const double *d_n, const double *d_k, int n, int k,
                        double *running_min)
 {
+    // Two nodes per step in a vector register: the divisions dominate this
+    // step, and the vector ones round exactly as the scalar ones do.
+    typedef double two_doubles __attribute__((vector_size(16)));
     const double length = static_cast<double>(n - k);
-    for (int x = 0; x < n; ++x) {
+    const two_doubles lengths = {length, length};
+    int x = 0;
+    for (; x + 2 <= n; x += 2) {
+        two_doubles top, bottom, low;
+        std::memcpy(&top, d_n + x, sizeof top);
+        std::memcpy(&bottom, d_k + x, sizeof bottom);
+        std::memcpy(&low, running_min + x, sizeof low);
+        const two_doubles term = (top - bottom) / lengths;
+        low = term < low ? term : low;
+        std::memcpy(running_min + x, &low, sizeof low);
+    }
+    for (; x < n; ++x) {
         const double term = (d_n[x] - d_k[x]) / length;
         if (term < running_min[x])
             running_min[x] = term;
@@ -114,6 +119,31 @@ void print_karp_memory_advice()
     std::printf("but only requires a linear space\n");
 }
 
+// The table of Karp: (n + 1) * n doubles, asked for in huge pages where the
+// system offers them, since every page of it is touched once.
+double *allocate_table(std::size_t cells)
+{
+    const std::size_t bytes = cells * sizeof(double);
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t huge_page = std::size_t{2} << 20;
+    if (bytes >= huge_page) {
+        void *p = nullptr;
+        if (posix_memalign(&p, huge_page, (bytes + huge_page - 1) / huge_page * huge_page) != 0)
+            return nullptr;
+        madvise(p, bytes, MADV_HUGEPAGE); // advice only: a refusal changes nothing
+        return static_cast<double *>(p);
+    }
+#endif
+    return static_cast<double *>(std::malloc(bytes));
+}
+
+int karp_memory_failure()
+{
+    std::printf("Error in Karp... memory allocation failed...\n");
+    print_karp_memory_advice();
+    return TAVOLIB_PATH_NO_MEMORY;
+}
+
 } // namespace
 
 extern "C" int Karp_Table_Fits(int nnodes)
@@ -140,29 +170,28 @@ extern "C" int Karp_Checked(const int *ij, const double *A, int nnodes, int narc
         return TAVOLIB_PATH_NO_MEMORY;
     }
 
-    // Step 1: the table, row k (the values D_k) at offset k * n, and one
-    // running minimum per node for step 3.
+    // Step 1: the table, row k (the values D_k) at offset k * n, the running
+    // minima of step 3 and the arcs grouped by head.
+    tavolib::karp::HeadIndex index;
+    if (!tavolib::karp::build_head_index(ij, A, n, narcs, index))
+        return karp_memory_failure();
     const std::size_t cells = (static_cast<std::size_t>(n) + 1) * static_cast<std::size_t>(n);
-    double *table = static_cast<double *>(std::malloc(cells * sizeof(double)));
+    double *table = allocate_table(cells);
     double *running_min = static_cast<double *>(std::malloc(static_cast<std::size_t>(n) * sizeof(double)));
     if (table == nullptr || running_min == nullptr) {
         std::free(table);
         std::free(running_min);
-        std::printf("Error in Karp... memory allocation failed...\n");
-        print_karp_memory_advice();
-        return TAVOLIB_PATH_NO_MEMORY;
+        tavolib::karp::release_head_index(index);
+        return karp_memory_failure();
     }
     auto row = [&](int k) { return table + static_cast<std::size_t>(k) * static_cast<std::size_t>(n); };
 
     fill(row(0), n, kMinusInf);
-    row(0)[s] = 0.0;
+    row(0)[index.position[s]] = 0.0;
 
-    // Step 2: D_k from D_(k-1) for k = 1..n.  Each row is filled just before
-    // it is relaxed into, so the table is written once.
-    for (int k = 1; k <= n; ++k) {
-        fill(row(k), n, kMinusInf);
-        relax_arcs(ij, A, narcs, row(k - 1), row(k));
-    }
+    // Step 2: D_k from D_(k-1) for k = 1..n; each row is written whole.
+    for (int k = 1; k <= n; ++k)
+        tavolib::karp::relax_row(index, row(k - 1), row(k));
 
     // Step 3: Karp's formula over the nodes with D_n finite.
     fill(running_min, n, kPlusInf);
@@ -173,6 +202,7 @@ extern "C" int Karp_Checked(const int *ij, const double *A, int nnodes, int narc
     // Step 4.
     std::free(table);
     std::free(running_min);
+    tavolib::karp::release_head_index(index);
     return TAVOLIB_PATH_OK;
 }
 
@@ -184,9 +214,12 @@ extern "C" int Karp_Big_Checked(const int *ij, const double *A, int nnodes, int 
         return code;
     const int n = nnodes;
 
-    // Step 1: current row, next row, D_n and the running minima.
+    // Step 1: current row, next row, D_n, the running minima, and the arcs
+    // grouped by head.
+    tavolib::karp::HeadIndex index;
     double *block = static_cast<double *>(std::malloc(4 * static_cast<std::size_t>(n) * sizeof(double)));
-    if (block == nullptr) {
+    if (block == nullptr || !tavolib::karp::build_head_index(ij, A, n, narcs, index)) {
+        std::free(block);
         std::printf("Error in Karp_Big... memory allocation failed...\n");
         return TAVOLIB_PATH_NO_MEMORY;
     }
@@ -195,17 +228,16 @@ extern "C" int Karp_Big_Checked(const int *ij, const double *A, int nnodes, int 
     double *d_n = block + 2 * static_cast<std::size_t>(n);
     double *running_min = block + 3 * static_cast<std::size_t>(n);
 
+    // One relaxation; the next row is written whole, so no reset is needed.
     auto advance = [&]() {
-        relax_arcs(ij, A, narcs, current, next);
+        tavolib::karp::relax_row(index, current, next);
         double *done = next;
         next = current;
         current = done;
-        fill(next, n, kMinusInf);
     };
 
     fill(current, n, kMinusInf);
-    fill(next, n, kMinusInf);
-    current[s] = 0.0;
+    current[index.position[s]] = 0.0;
 
     // Step 2: n relaxations leave D_n in the current row.
     for (int k = 1; k <= n; ++k)
@@ -216,7 +248,7 @@ extern "C" int Karp_Big_Checked(const int *ij, const double *A, int nnodes, int 
         d_n[x] = current[x];
     fill(current, n, kMinusInf);
     fill(running_min, n, kPlusInf);
-    current[s] = 0.0;
+    current[index.position[s]] = 0.0;
     lower_running_min(d_n, current, n, 0, running_min);
 
     // Step 4: the rows D_1 .. D_(n-1) once more, each lowering the minima.
@@ -230,6 +262,7 @@ extern "C" int Karp_Big_Checked(const int *ij, const double *A, int nnodes, int 
 
     // Step 6.
     std::free(block);
+    tavolib::karp::release_head_index(index);
     return TAVOLIB_PATH_OK;
 }
 

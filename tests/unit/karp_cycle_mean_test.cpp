@@ -138,22 +138,54 @@ TEST(KarpCycleMean, AgreesWithBruteForceAndKarpBigOnRandomGraphs)
     EXPECT_GT(with_circuit, 200); // the sample does exercise circuits
 }
 
-TEST(KarpCycleMean, LargerRandomGraphsKarpEqualsKarpBig)
+// Karp's formula exactly as written: the whole table, arcs relaxed in list
+// order, the minimum over k taken node by node.
+double reference_karp(const std::vector<int> &ij, const std::vector<double> &A, int n, int s)
+{
+    std::vector<std::vector<double>> D(n + 1, std::vector<double>(n, kMinusInf));
+    D[0][s] = 0;
+    for (int k = 1; k <= n; ++k)
+        for (size_t a = 0; a < A.size(); ++a) {
+            const double c = A[a] + D[k - 1][ij[2 * a]];
+            if (c > D[k][ij[2 * a + 1]])
+                D[k][ij[2 * a + 1]] = c;
+        }
+    double result = kMinusInf;
+    for (int x = 0; x < n; ++x) {
+        if (D[n][x] == kMinusInf)
+            continue;
+        double m = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < n; ++k)
+            m = std::min(m, (D[n][x] - D[k][x]) / (n - k));
+        result = std::max(result, m);
+    }
+    return result;
+}
+
+TEST(KarpCycleMean, LargerRandomGraphsMatchTheFormulaExactly)
 {
     std::vector<int> ij;
     std::vector<double> A;
-    for (int n : {50, 300}) {
-        ij.assign(2 * 5 * n, 0);
-        A.assign(5 * n, 0.0);
-        Set_Rand_Seed(static_cast<unsigned>(n));
-        Make_Rand_Sparse_Matrix(n, 5, ij.data(), A.data());
-        for (int s : {0, n / 2, n - 1}) {
-            double karp = 0, big = 1;
-            Karp(ij.data(), A.data(), n, 5 * n, s, &karp);
-            Karp_Big(ij.data(), A.data(), n, 5 * n, s, &big);
-            EXPECT_EQ(karp, big) << "n=" << n << " s=" << s;
-            EXPECT_GE(karp, 0.0);
-            EXPECT_LT(karp, 100.0);
+    std::mt19937 rng(99);
+    for (int n : {50, 301}) {
+        for (int d : {1, 3, 5}) {
+            ij.assign(2 * d * n, 0);
+            A.assign(d * n, 0.0);
+            Set_Rand_Seed(static_cast<unsigned>(n * 10 + d));
+            Make_Rand_Sparse_Matrix(n, d, ij.data(), A.data());
+            // A few hubs with many arcs in, and absent (minus infinity) arcs.
+            for (int k = 0; k < d * n; k += 7)
+                ij[2 * k + 1] = static_cast<int>(rng() % 3);
+            for (int k = 0; k < d * n; k += 11)
+                A[k] = kMinusInf;
+            for (int s : {0, n / 2, n - 1}) {
+                double karp = 0, big = 1;
+                Karp(ij.data(), A.data(), n, d * n, s, &karp);
+                Karp_Big(ij.data(), A.data(), n, d * n, s, &big);
+                const double expected = reference_karp(ij, A, n, s);
+                EXPECT_EQ(karp, expected) << "n=" << n << " d=" << d << " s=" << s;
+                EXPECT_EQ(big, expected) << "n=" << n << " d=" << d << " s=" << s;
+            }
         }
     }
 }

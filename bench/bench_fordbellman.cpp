@@ -1,0 +1,167 @@
+// FordBellman against Boost.Graph's bellman_ford_shortest_paths (a sweep of
+// every arc per pass, as FordBellman does) and LEMON's BellmanFord (an
+// active-node list, a reference only) on random acyclic digraphs where node
+// 0 reaches every node.  The peers find shortest paths, so they get the
+// weights negated.  Arcs are listed by tail, the order in which Boost's
+// adjacency list sweeps them, so all three relax in the same order.
+#include "tavolib.h"
+
+// Boost's edge iterators trip GCC's maybe-uninitialized analysis inside
+// Boost's own headers.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <benchmark/benchmark.h>
+#include <lemon/bits/default_map.h>
+#include <lemon/bits/vector_map.h>
+#include <lemon/smart_graph.h>
+
+#include <vector>
+
+// Node maps of arcs as VectorMaps, exactly as bench_howard.cpp declares
+// them: the benchmarks share one executable, so LEMON's map types must be
+// the same in every file that uses them.
+namespace lemon {
+template <typename G, typename I> struct DefaultMapSelector<G, I, SmartDigraphBase::Arc> {
+    typedef VectorMap<G, I, SmartDigraphBase::Arc> Map;
+};
+template <typename G, typename I>
+struct DefaultMapSelector<G, I, std::vector<SmartDigraphBase::Arc>> {
+    typedef VectorMap<G, I, std::vector<SmartDigraphBase::Arc>> Map;
+};
+} // namespace lemon
+
+#include <lemon/bellman_ford.h>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/bellman_ford_shortest_paths.hpp>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct DagInput {
+    int nnodes = 0;
+    std::vector<int> ij;
+    std::vector<double> A;
+    int narcs() const { return static_cast<int>(A.size()); }
+};
+
+// Nodes are placed in a random topological order with node 0 first; every
+// later node gets 5 arcs from uniformly chosen earlier nodes, so node 0
+// reaches it and the depth stays logarithmic.
+const DagInput &dag_input(int n)
+{
+    static std::map<int, std::unique_ptr<DagInput>> cache;
+    std::unique_ptr<DagInput> &slot = cache[n];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<DagInput>();
+    DagInput &g = *slot;
+    g.nnodes = n;
+    std::mt19937_64 rng(1222);
+    std::vector<int> label(n);
+    std::iota(label.begin(), label.end(), 0);
+    std::shuffle(label.begin() + 1, label.end(), rng);
+    struct Arc {
+        int tail, head;
+        double w;
+    };
+    std::vector<Arc> arcs;
+    arcs.reserve(5 * static_cast<size_t>(n));
+    std::uniform_real_distribution<double> weight(0.0, 100.0);
+    for (int p = 1; p < n; ++p)
+        for (int a = 0; a < 5; ++a) {
+            const int q = static_cast<int>(rng() % static_cast<unsigned>(p));
+            arcs.push_back({label[q], label[p], weight(rng)});
+        }
+    std::stable_sort(arcs.begin(), arcs.end(),
+                     [](const Arc &x, const Arc &y) { return x.tail < y.tail; });
+    for (const Arc &arc : arcs) {
+        g.ij.push_back(arc.tail);
+        g.ij.push_back(arc.head);
+        g.A.push_back(arc.w);
+    }
+    return g;
+}
+
+void BM_FordBellman(benchmark::State &state)
+{
+    const DagInput &g = dag_input(static_cast<int>(state.range(0)));
+    std::vector<double> dist(g.nnodes);
+    std::vector<int> pred(g.nnodes);
+    int passes = 0;
+    for (auto _ : state) {
+        const int code = FordBellman(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), 0, dist.data(),
+                                     pred.data(), &passes);
+        if (code != 0)
+            state.SkipWithError("FordBellman failed");
+        benchmark::DoNotOptimize(dist.data());
+    }
+    state.counters["passes"] = passes;
+    state.counters["dist_sum"] = std::accumulate(dist.begin(), dist.end(), 0.0);
+}
+
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS,
+                                         boost::no_property, boost::property<boost::edge_weight_t, double>>;
+
+void BM_Boost_BellmanFord(benchmark::State &state)
+{
+    const DagInput &g = dag_input(static_cast<int>(state.range(0)));
+    BoostGraph graph(g.nnodes);
+    for (int k = 0; k < g.narcs(); ++k)
+        boost::add_edge(g.ij[2 * k], g.ij[2 * k + 1], -g.A[k], graph);
+    std::vector<double> dist(g.nnodes);
+    std::vector<std::size_t> pred(g.nnodes);
+    for (auto _ : state) {
+        const bool ok = boost::bellman_ford_shortest_paths(
+            graph, boost::root_vertex(std::size_t{0})
+                       .weight_map(boost::get(boost::edge_weight, graph))
+                       .distance_map(dist.data())
+                       .predecessor_map(pred.data()));
+        if (!ok)
+            state.SkipWithError("Boost found a negative circuit");
+        benchmark::DoNotOptimize(dist.data());
+    }
+    double sum = 0;
+    for (double d : dist)
+        sum -= d;
+    state.counters["dist_sum"] = sum;
+}
+
+void BM_Lemon_BellmanFord(benchmark::State &state)
+{
+    const DagInput &g = dag_input(static_cast<int>(state.range(0)));
+    lemon::SmartDigraph digraph;
+    std::vector<lemon::SmartDigraph::Node> nodes;
+    digraph.reserveNode(g.nnodes);
+    digraph.reserveArc(g.narcs());
+    for (int x = 0; x < g.nnodes; ++x)
+        nodes.push_back(digraph.addNode());
+    lemon::SmartDigraph::ArcMap<double> length(digraph);
+    for (int k = 0; k < g.narcs(); ++k)
+        length[digraph.addArc(nodes[g.ij[2 * k]], nodes[g.ij[2 * k + 1]])] = -g.A[k];
+    double sum = 0;
+    for (auto _ : state) {
+        lemon::BellmanFord<lemon::SmartDigraph, lemon::SmartDigraph::ArcMap<double>> bf(digraph, length);
+        bf.run(nodes[0]);
+        benchmark::DoNotOptimize(bf.dist(nodes[1]));
+        sum = 0;
+        for (int x = 0; x < g.nnodes; ++x)
+            sum -= bf.dist(nodes[x]);
+    }
+    state.counters["dist_sum"] = sum;
+}
+
+} // namespace
+
+BENCHMARK(BM_FordBellman)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FordBellman)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Boost_BellmanFord)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Boost_BellmanFord)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Lemon_BellmanFord)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// About 30 s a run: once.
+BENCHMARK(BM_Lemon_BellmanFord)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
