@@ -29,7 +29,7 @@ int initial_policy(State &s)
         if (s.v_old[i] > s.A[k])
             continue;
         s.pi[i] = s.ij[2 * k + 1];
-        s.c[i] = s.A[k];
+        s.node[i].c = s.A[k];
         s.v_old[i] = s.A[k];
     }
     for (int i = 0; i < s.nnodes; ++i)

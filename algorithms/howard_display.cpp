@@ -15,14 +15,17 @@ void show_info(bool semi)
 {
     const State &s = state;
     // Outside a computation the working arrays are gone: nothing to show.
-    if (s.verbosemode <= 0 || s.c == nullptr || s.NIterations == nullptr)
+    if (s.verbosemode <= 0 || s.node == nullptr || s.NIterations == nullptr)
         return;
+    // The printers take the weights as an array; new_c is free until the
+    // improvement step that follows.
+    tavolib::policy::gather_weights(s.new_c);
     printf("verbosemode=%d", s.verbosemode);
     printf("*** ITERATION %d of Max Plus Howard Algorithm *** \n", *s.NIterations);
     if (semi)
-        Display_Semi_Policy(s.pi, s.c, s.t, s.nnodes);
+        Display_Semi_Policy(s.pi, s.new_c, s.t, s.nnodes);
     else
-        Display_Policy(s.pi, s.c, s.nnodes);
+        Display_Policy(s.pi, s.new_c, s.nnodes);
     printf("vector chi=\n");
     Display_Vector(s.nnodes, s.chi);
     printf("vector v=\n");

@@ -19,31 +19,27 @@ bool allocate_working_arrays(bool with_durations)
 {
     State &s = state;
     const std::size_t n = static_cast<std::size_t>(s.nnodes);
-    const std::size_t ndoubles = with_durations ? 6 : 4;
-    const std::size_t nints = 7;
-    // Doubles first, so that every array stays aligned for its type.
-    const std::size_t bytes_per_node = ndoubles * sizeof(double) + nints * sizeof(int);
+    const std::size_t ndoubles = with_durations ? 5 : 3;
+    const std::size_t nints = 2;
+    // Records first, then doubles, then ints: every part stays aligned.
+    const std::size_t bytes_per_node =
+        sizeof(State::Node) + ndoubles * sizeof(double) + nints * sizeof(int);
     void *block = n > SIZE_MAX / bytes_per_node ? nullptr : allocate_zeroed(n, bytes_per_node);
     if (block == nullptr) {
         printf("error in Howard... memory allocation failed...\n");
         return false;
     }
     s.block = block;
-    double *d = static_cast<double *>(block);
-    s.c = d;
-    s.new_c = d + n;
-    s.chi_old = d + 2 * n;
-    s.v_old = d + 3 * n;
-    s.t = with_durations ? d + 4 * n : nullptr;
-    s.new_t = with_durations ? d + 5 * n : nullptr;
+    s.node = static_cast<State::Node *>(block);
+    double *d = reinterpret_cast<double *>(s.node + n);
+    s.new_c = d;
+    s.chi_old = d + n;
+    s.v_old = d + 2 * n;
+    s.t = with_durations ? d + 3 * n : nullptr;
+    s.new_t = with_durations ? d + 4 * n : nullptr;
     int *i = reinterpret_cast<int *>(d + ndoubles * n);
     s.new_pi = i;
-    s.inv_first = i + n;
-    s.inv_last = i + 2 * n;
-    s.inv_next = i + 3 * n;
-    s.inv_node = i + 4 * n;
-    s.visited = i + 5 * n;
-    s.color = i + 6 * n;
+    s.inv_last = i + n;
     return true;
 }
 
@@ -52,9 +48,16 @@ void release_working_arrays()
     State &s = state;
     std::free(s.block);
     s.block = nullptr;
-    s.c = s.new_c = s.chi_old = s.v_old = s.t = s.new_t = nullptr;
-    s.new_pi = s.inv_first = s.inv_last = s.inv_next = s.inv_node = nullptr;
-    s.visited = s.color = nullptr;
+    s.node = nullptr;
+    s.new_c = s.chi_old = s.v_old = s.t = s.new_t = nullptr;
+    s.new_pi = s.inv_last = nullptr;
+}
+
+void gather_weights(double *out)
+{
+    const State &s = state;
+    for (int i = 0; i < s.nnodes; ++i)
+        out[i] = s.node[i].c;
 }
 
 int check_counts_and_nodes()
@@ -85,11 +88,12 @@ int check_counts_and_nodes()
 int check_successors()
 {
     const State &s = state;
+    State::Node *const node = s.node;
     for (int k = 0; k < s.narcs; ++k)
-        s.visited[s.ij[2 * k]] = 1;
+        node[s.ij[2 * k]].visited = 1;
     int code = HOWARD_OK;
     for (int i = 0; i < s.nnodes; ++i) {
-        if (!s.visited[i]) {
+        if (!node[i].visited) {
             if (s.verbosemode > 0)
                 printf("ERROR : node numbered %d has no sucessor (recall that nodes are "
                        "internally numbered from 0)\n",
@@ -98,7 +102,8 @@ int check_successors()
             break;
         }
     }
-    std::memset(s.visited, 0, static_cast<std::size_t>(s.nnodes) * sizeof(int));
+    for (int i = 0; i < s.nnodes; ++i)
+        node[i].visited = 0;
     return code;
 }
 
@@ -108,29 +113,29 @@ void build_inverse()
     const int n = s.nnodes;
     if (s.verbosemode > 1)
         printf("BUILDING INVERSE\n");
-    // -1 in every byte is -1 in every int.
-    std::memset(s.inv_first, 0xff, static_cast<std::size_t>(n) * sizeof(int));
-    std::memset(s.inv_last, 0xff, static_cast<std::size_t>(n) * sizeof(int));
-    int *const inv_first = s.inv_first;
+    State::Node *const node = s.node;
     int *const inv_last = s.inv_last;
-    int *const inv_next = s.inv_next;
-    int *const inv_node = s.inv_node;
     const int *const pi = s.pi;
+    for (int j = 0; j < n; ++j) {
+        node[j].inv_first = -1;
+        inv_last[j] = -1;
+    }
+    // Appending in increasing i keeps every list in increasing order.
     for (int i = 0; i < n; ++i) {
         const int j = pi[i];
-        inv_next[i] = -1;
-        inv_node[i] = i;
-        if (inv_first[j] == -1)
-            inv_first[j] = i;
+        node[i].succ = j;
+        node[i].inv_next = -1;
+        if (node[j].inv_first == -1)
+            node[j].inv_first = i;
         else
-            inv_next[inv_last[j]] = i;
+            node[inv_last[j]].inv_next = i;
         inv_last[j] = i;
     }
     if (s.verbosemode > 1) {
         printf("DISPLAYING INVERSE nnodes=%d\n", n);
         for (int j = 0; j < n; ++j)
-            for (int cell = inv_first[j]; cell != -1; cell = inv_next[cell])
-                printf("inverse of %d= %d\n", j, inv_node[cell]);
+            for (int cell = node[j].inv_first; cell != -1; cell = node[cell].inv_next)
+                printf("inverse of %d= %d\n", j, cell);
         printf("INVERSE OK\n");
     }
 }

@@ -26,20 +26,29 @@ struct State {
     int component = 0; // number of the component being visited
     double lambda = 0.0;
 
-    // Working arrays of nnodes entries, all carved from one block.
-    double *c = nullptr;
+    // Working storage of nnodes entries, all carved from one block.  The
+    // fields that the value determination reads at every node it reaches
+    // (in the random order of the policy graph) share one record, so that
+    // a node costs one cache line there instead of one per array.  The
+    // cells of the inverse lists are node numbers (cell i holds node i),
+    // so inv_node is the identity and is not stored.
+    struct Node {
+        double c;      // weight of the arc the current policy chooses
+        int inv_first; // first predecessor in the policy graph, -1 none
+        int inv_next;  // next predecessor of the same successor, -1 end
+        int succ;      // pi of this node, copied when the inverse is built
+        int visited;   // bias set in the current value determination
+        int color;     // component number, 0 = not yet reached
+        int unused;    // pads the record to 32 bytes
+    };
+    Node *node = nullptr;
     double *new_c = nullptr;
     double *chi_old = nullptr;
     double *v_old = nullptr;
     double *t = nullptr;     // Semi_Howard only
     double *new_t = nullptr; // Semi_Howard only
     int *new_pi = nullptr;
-    int *inv_first = nullptr;
     int *inv_last = nullptr;
-    int *inv_next = nullptr;
-    int *inv_node = nullptr;
-    int *visited = nullptr;
-    int *color = nullptr;
     void *block = nullptr;
 };
 
@@ -48,6 +57,8 @@ extern State state;
 // The allocator of the working block (calloc); tests swap it to make the
 // allocation fail.
 extern void *(*allocate_zeroed)(std::size_t count, std::size_t size);
+
+static_assert(sizeof(State::Node) == 32, "one node record per half cache line");
 
 // Allocates the zero-filled working arrays for state.nnodes nodes (with t
 // and new_t when with_durations).  Returns false, with nothing allocated
@@ -66,8 +77,13 @@ void release_working_arrays();
 int check_counts_and_nodes();
 int check_successors();
 
-// Step "Inverse": the policy's predecessor lists, rebuilt from state.pi.
+// Step "Inverse": the policy's predecessor lists, rebuilt from state.pi
+// (which is also copied into the records' succ).
 void build_inverse();
+
+// Copies the records' c into `out` (nnodes doubles), for the printers,
+// which take the policy's weights as an array.
+void gather_weights(double *out);
 
 // Step "Value determination": colours the components of the policy
 // graph, finds each circuit and its mean, and sets chi and v.  With

@@ -15,44 +15,42 @@ namespace {
 // Propagation from the reference node r of component k: a depth-first walk
 // of the inverse lists that sets v from the successor's bias.  It runs
 // without a stack, because the frame of a node a != r is resumed from its
-// parent pi[a] at the cell after a.  Only r has two frames: the outer one,
-// and the one opened when the circuit brings the walk back to r (whose
-// first cell is already visited, so it ends at once); `inner_r` tells
-// which of the two is running.  The visiting order is that of the
-// recursive definition.
+// parent (the successor of a) at the cell after a.  Only r has two frames:
+// the outer one, and the one opened when the circuit brings the walk back
+// to r (whose first cell is already visited, so it ends at once);
+// `inner_r` tells which of the two is running.  The visiting order is that
+// of the recursive definition.
 template <bool Semi>
 void propagate(State &s, int r, int k)
 {
-    const int *const pi = s.pi;
-    const int *const inv_first = s.inv_first;
-    const int *const inv_next = s.inv_next;
-    const int *const inv_node = s.inv_node;
-    const double *const c = s.c;
+    State::Node *const node = s.node;
     const double *const t = s.t;
-    int *const visited = s.visited;
-    int *const color = s.color;
     double *const v = s.v;
     double *const chi = s.chi;
     const double lambda = s.lambda;
 
     bool inner_r = false;
     int x = r;
-    int cell = inv_first[r];
+    int cell = node[r].inv_first;
     for (;;) {
         if (cell != -1) {
-            const int a = inv_node[cell];
-            if (!visited[a]) {
-                visited[a] = 1;
+            State::Node &a = node[cell];
+            if (!a.visited) {
+                a.visited = 1;
                 if constexpr (Semi)
-                    v[a] = c[a] - lambda * t[a] + v[x];
+                    v[cell] = a.c - lambda * t[cell] + v[x];
                 else
-                    v[a] = c[a] - lambda + v[x];
-                color[a] = k;
-                chi[a] = lambda;
-                if (a == r)
+                    v[cell] = a.c - lambda + v[x];
+                a.color = k;
+                chi[cell] = lambda;
+                if (cell == r)
                     inner_r = true;
-                x = a;
-                cell = inv_first[a];
+                // The sibling is needed after this subtree: start fetching
+                // it now, so that two misses of the walk overlap.
+                if (a.inv_next != -1)
+                    __builtin_prefetch(&node[a.inv_next]);
+                x = cell;
+                cell = a.inv_first;
                 continue;
             }
         }
@@ -63,8 +61,8 @@ void propagate(State &s, int r, int k)
                 return;
             inner_r = false;
         }
-        cell = inv_next[x];
-        x = pi[x];
+        cell = node[x].inv_next;
+        x = node[x].succ;
     }
 }
 
@@ -75,23 +73,22 @@ bool visit(State &s, int s0, int k)
 {
     if (s.verbosemode > 1)
         printf("visiting from node %d color=%d\n", s0, k);
-    const int *const pi = s.pi;
-    int *const color = s.color;
+    State::Node *const node = s.node;
 
     // Follow the policy until it closes on this walk: r is then on the
     // circuit and becomes its reference node.
-    color[s0] = k;
+    node[s0].color = k;
     int r = s0;
-    while (color[pi[r]] == 0) {
-        r = pi[r];
-        color[r] = k;
+    while (node[node[r].succ].color == 0) {
+        r = node[r].succ;
+        node[r].color = k;
     }
 
-    double weight = s.c[r];
+    double weight = node[r].c;
     double duration = Semi ? s.t[r] : 0.0;
     int count = 1;
-    for (int x = pi[r]; x != r; x = pi[x]) {
-        weight += s.c[x];
+    for (int x = node[r].succ; x != r; x = node[x].succ) {
+        weight += node[x].c;
         if constexpr (Semi)
             duration += s.t[x];
         ++count;
@@ -101,7 +98,8 @@ bool visit(State &s, int s0, int k)
             if (s.verbosemode > 0) {
                 printf("ERROR: cycle with non-positive weight %g found at node %d\n", duration, r);
                 printf("CURRENT POLICY: \n");
-                Display_Semi_Policy(s.pi, s.c, s.t, s.nnodes);
+                gather_weights(s.new_c);
+                Display_Semi_Policy(s.pi, s.new_c, s.t, s.nnodes);
             }
             return false;
         }
@@ -124,15 +122,18 @@ int determine_value_impl(State &s)
     s.component = 1;
     if (s.verbosemode > 0)
         printf("Computing the value\n");
-    std::memset(s.visited, 0, static_cast<std::size_t>(n) * sizeof(int));
-    std::memset(s.color, 0, static_cast<std::size_t>(n) * sizeof(int));
+    State::Node *const node = s.node;
+    for (int i = 0; i < n; ++i) {
+        node[i].visited = 0;
+        node[i].color = 0;
+    }
     int start = 0;
     int visits = 0;
     do {
         if (!visit<Semi>(s, start, s.component))
             return HOWARD_NONPOSITIVE_CIRCUIT;
         visits = s.component;
-        while (start < n && s.color[start] != 0)
+        while (start < n && node[start].color != 0)
             ++start;
         ++s.component;
     } while (start < n);
@@ -164,7 +165,7 @@ bool improve_impl(State &s)
     std::memcpy(chi_old, chi, n * sizeof(double));
     std::memcpy(v_old, v, n * sizeof(double));
     std::memcpy(new_pi, s.pi, n * sizeof(int));
-    std::memcpy(new_c, s.c, n * sizeof(double));
+    gather_weights(new_c);
     if constexpr (Semi)
         std::memcpy(new_t, s.t, n * sizeof(double));
 
@@ -245,7 +246,8 @@ void update_policy(bool with_durations)
     State &s = state;
     const std::size_t n = static_cast<std::size_t>(s.nnodes);
     std::memcpy(s.pi, s.new_pi, n * sizeof(int));
-    std::memcpy(s.c, s.new_c, n * sizeof(double));
+    for (std::size_t i = 0; i < n; ++i)
+        s.node[i].c = s.new_c[i];
     if (with_durations)
         std::memcpy(s.t, s.new_t, n * sizeof(double));
     std::memcpy(s.v_old, s.v, n * sizeof(double));

@@ -30,7 +30,7 @@ int initial_policy(State &s)
         const double value = s.tau[k] > 0 ? s.A[k] / s.tau[k] : s.A[k];
         if (value >= s.v_old[i]) {
             s.pi[i] = s.ij[2 * k + 1];
-            s.c[i] = s.A[k];
+            s.node[i].c = s.A[k];
             s.t[i] = s.tau[k];
             s.v_old[i] = value;
         }
@@ -44,9 +44,9 @@ int initial_policy(State &s)
         return HOWARD_OK;
     int code = HOWARD_NO_COMPARABLE_ARC;
     for (int k = 0; k < s.narcs; ++k)
-        s.visited[s.ij[2 * k]] = 1;
+        s.node[s.ij[2 * k]].visited = 1;
     for (int i = 0; i < s.nnodes; ++i)
-        if (s.pi[i] < 0 && !s.visited[i])
+        if (s.pi[i] < 0 && !s.node[i].visited)
             code = HOWARD_EMPTY_ROW;
     return code;
 }
