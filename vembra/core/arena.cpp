@@ -118,10 +118,10 @@ void check_shape(const Value &v) {
     }
 }
 
-int full_type(const Value &v) { return v.type > 0 && v.type % 8 == VEMBRA_T_MATRIX ? v.type : VEMBRA_T_MATRIX; }
+int full_type(const Value &v) { return is_full_type(v.type) ? v.type : VEMBRA_T_MATRIX; }
 
 int sparse_type(const Value &v) {
-    if (v.type == VEMBRA_T_BSPARSE || v.type == 261)
+    if (is_sparse_type(v.type))
         return v.type;
     return VEMBRA_T_SPARSE;
 }

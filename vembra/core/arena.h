@@ -26,6 +26,11 @@ constexpr std::int64_t kDefaultStackSize = 10000000;
 constexpr std::int64_t kMinStackSize = 32;
 constexpr std::int64_t kMaxStackSize = 268435455;
 
+// Type words of full matrices (1 and the algebra types of base 1, such
+// as 257) and of sparse ones (5, 6 and algebra types of base 5, as 261).
+inline bool is_full_type(int t) { return t == 1 || (t > 256 && t % 8 == 1); }
+inline bool is_sparse_type(int t) { return t == 5 || t == 6 || (t > 256 && t % 8 == 5); }
+
 // Allocates the arena when needed and empties it: no variables, stack_top
 // 0, no named area.  Throws VemError 17 when the memory cannot be had.
 void reset_arena();

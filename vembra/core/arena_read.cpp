@@ -206,9 +206,9 @@ struct Reader {
             return strings(il);
         if (type == VEMBRA_T_LIST || type == VEMBRA_T_TLIST)
             return list(il, depth);
-        if (type == VEMBRA_T_INT || (type > 0 && type % 8 == VEMBRA_T_MATRIX))
+        if (type == VEMBRA_T_INT || is_full_type(type))
             return matrix(il);
-        if (type > 0 && (type % 8 == VEMBRA_T_SPARSE || type == VEMBRA_T_BSPARSE))
+        if (is_sparse_type(type))
             return sparse(il);
         bad("unknown type word " + std::to_string(type));
     }

@@ -55,7 +55,7 @@ int read_doubles(int il, const std::string &label, int *m, int *n, int *lr) {
     if (istk(il) == VEMBRA_T_INT)
         restore_view_at(il);
     const int t = istk(il);
-    if (!(t > 0 && t % 8 == VEMBRA_T_MATRIX))
+    if (!is_full_type(t))
         return fail_check(53, function_name() + ": " + label + " must be a real matrix");
     if (istk(il + 3) != 0)
         return fail_check(52, function_name() + ": " + label + " must be a real matrix, not a complex one");
@@ -73,7 +73,7 @@ int read_ints(int k, int il, const std::string &label, int *m, int *n, int *lr) 
         *lr = il + 4;
         return 1;
     }
-    if (!(t > 0 && t % 8 == VEMBRA_T_MATRIX))
+    if (!is_full_type(t))
         return fail_check(53, function_name() + ": " + label + " must be a real matrix");
     if (istk(il + 3) != 0)
         return fail_check(52, function_name() + ": " + label + " must be a real matrix, not a complex one");
