@@ -1,6 +1,7 @@
 // builtins_mpfiles.cpp -- one max-plus matrix per file through the
 // plug-in's own save and load functions, and direct access to the
-// element-wise gateway's numbered functions: mpsave mpload mpfunction.
+// element-wise gateway's numbered functions, and the test matrices:
+// mpsave mpload mpfunction first testmatrix.
 #include "builtins.h"
 
 #include "host/vembra_numerics.h"
@@ -70,11 +71,39 @@ std::vector<Value> bi_mpfunction(Interpreter &, CallContext &c) {
     return call_algebra_function(int(n.re[0]), args, c.nargout < 1 ? 1 : c.nargout);
 }
 
+// testmatrix(name, n): the Hilbert ("h..."), Frank ("f...") or magic
+// square of order n, computed by the plug-in; plain unless an argument is
+// max-plus (then the call goes to the gateway directly).
+std::vector<Value> bi_testmatrix(Interpreter &, CallContext &c) {
+    want_args(c, 2, 2);
+    Value m = call_algebra_function(22, c.args, 1).at(0);
+    return call_algebra_function(34, {m, real_scalar(0)}, 1);
+}
+
+// first(A): the first element of A (empty when A is); max-plus
+// arguments go to the gateway directly.
+std::vector<Value> bi_first(Interpreter &, CallContext &c) {
+    want_args(c, 1, 1);
+    const Value &a = c.args[0];
+    if (a.kind != Kind::Matrix)
+        raise_arg_type(c.name, 1, "a matrix");
+    if (a.re.empty())
+        return one(a);
+    Value v = a;
+    v.rows = v.cols = 1;
+    v.re.resize(1);
+    if (v.complex)
+        v.im.resize(1);
+    return one(v);
+}
+
 const Builtin kTable[] = {
     {"mpsave", bi_mpsave, "mpsave(path, A): writes the max-plus matrix A to a file, bit for bit"},
     {"mpload", bi_mpload, "mpload(path): the max-plus matrix mpsave wrote"},
     {"mpfunction", bi_mpfunction,
      "mpfunction(n, ...): function n of the max-plus function gateway on the arguments"},
+    {"first", bi_first, "first(A): the first element of A"},
+    {"testmatrix", bi_testmatrix, "testmatrix(\"magic\" | \"frank\" | \"hilb\", n): a test matrix of order n"},
     {nullptr, nullptr, nullptr},
 };
 
