@@ -4,6 +4,7 @@
 
 #include "host/vembra_numerics.h"
 
+#include <climits>
 #include <cstring>
 
 namespace tavo {
@@ -40,10 +41,10 @@ Operand decode_operand(int slot) {
     return op;
 }
 
-bool has_room(int end) {
-    int overflow = end - variable_start(vstk_.stack_bottom);
+bool has_room(long long end) {
+    const long long overflow = end - variable_start(vstk_.stack_bottom);
     if (overflow > 0) {
-        iop_.error_word = overflow;
+        iop_.error_word = overflow > INT_MAX ? INT_MAX : int(overflow);
         fail(17);
         return false;
     }

@@ -45,9 +45,10 @@ Operand decode_header(int il);
 inline int data_start(int il) { return sadr(il + 4); }
 
 // True when double positions up to `end` (exclusive) lie below the
-// reserved area.  Otherwise stores the overflow in error_word, raises
-// error 17 and returns false.
-bool has_room(int end);
+// reserved area.  Otherwise stores the overflow in error_word (capped at
+// the int range), raises error 17 and returns false.  `end` is 64-bit so
+// that sizes computed from large shapes cannot wrap around.
+bool has_room(long long end);
 
 // Writes a full-matrix header at il.
 void write_header(int il, int type, int m, int n, int c);

@@ -39,14 +39,17 @@ int matrix_product(MatopsCall &call) {
     Operand b = call.op[1];
     const int rm = a.m, rn = b.n, inner = a.n;
     const int rc = a.c > b.c ? a.c : b.c;
-    const int result = rm * rn * (rc + 1);
+    // An outer product of two long vectors can exceed any arena: size it
+    // in 64 bits before anything is moved.
+    const long long wanted = (long long)rm * rn * (rc + 1);
+    const int region_end = b.reference ? a.end() : b.end();
+    if (!has_room(region_end + wanted))
+        return 0;
+    const int result = int(wanted);
     const int c_at = a.l;
 
     // Move both operands up by the size of the result (backward copy),
     // then write the product into operand 1's slot.
-    const int region_end = b.reference ? a.end() : b.end();
-    if (!has_room(region_end + result))
-        return 0;
     move_doubles(a.l, a.l + result, region_end - a.l);
     a.l += result;
     if (!b.reference)

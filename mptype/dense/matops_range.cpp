@@ -56,7 +56,7 @@ int matop_range(MatopsCall &call) {
     stk(l) = start;
     long k = 1;
     while ((stk(l + k - 1) - end) * step <= 0) {
-        if (!has_room(int(l + k + 1)))
+        if (!has_room(l + k + 1))
             return 0;
         stk(l + k) = double(k) * step + start;
         ++k;

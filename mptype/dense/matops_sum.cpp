@@ -91,7 +91,7 @@ int elementwise(MatopsCall &call, EwKind kind, int shape_error) {
     const Operand &shape = from_b ? b : a;
     const int rm = shape.m, rn = shape.n;
     const long rmn = long(rm) * rn;
-    if (!has_room(int(a.l + rmn * (rc + 1))))
+    if (!has_room(a.l + rmn * (rc + 1)))
         return 0;
 
     Reader other = make_reader(from_b ? a : b, other_single);
@@ -102,7 +102,7 @@ int elementwise(MatopsCall &call, EwKind kind, int shape_error) {
         // A's new second parts would cover B: move B above them first.
         const int to = int(a.l + 2 * rmn);
         if (b.l < to) {
-            if (!has_room(to + b.mn * (b.c + 1)))
+            if (!has_room((long long)to + b.mn * (b.c + 1)))
                 return 0;
             move_doubles(b.l, to, b.mn * (b.c + 1));
             b.l = to;

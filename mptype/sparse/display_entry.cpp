@@ -5,6 +5,7 @@
 #include "host/vembra_numerics.h"
 #include "include/tavolib/mptype.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -64,7 +65,8 @@ extern "C" int inttalg_p__(void) {
         n = 3;
     }
     int rows = m < 0 ? -m : m, cols = n < 0 ? -n : n;
-    int one = 1, work = rows * cols + 2 * cols, position = top + 1, lw = 0;
+    const long long iw_words = (long long)rows * cols + 2LL * cols;
+    int one = 1, work = iw_words > INT_MAX ? INT_MAX : int(iw_words), position = top + 1, lw = 0;
     char name[] = "talg_p";
     if (!crewimat_(name, &position, &one, &work, &lw, 6))
         return 0;

@@ -204,6 +204,13 @@ TEST(MpMatops, SpaceCheckRaisesSeventeen) {
         s.push(mat(4, 4, std::vector<double>(16, 2)));
         EXPECT_EQ(s.op(8, 2), 17);
     }
+    {   // an outer product larger than any arena is refused, not wrapped
+        Stack s(1 << 18);
+        s.push(mat(50000, 1, std::vector<double>(50000, 1)));
+        s.push(mat(1, 50000, std::vector<double>(50000, 2)));
+        EXPECT_EQ(s.op(8, 2), 17);
+        EXPECT_GT(iop_.error_word, 0);
+    }
     {   // an exact fit succeeds
         Stack s;
         s.set_limit(53); // both operands (2 + 16 doubles each) and the moved result
