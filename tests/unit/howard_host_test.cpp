@@ -1,0 +1,160 @@
+// The host functions "Howard" and "Semi_Howard" through the interpreter's
+// call path: argument reading, 1-based arc lists, the order of the
+// outputs, and the exact message of every failure (with no outputs).
+#include "vembra/core/host_call.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vembra::Value;
+
+const vembra::TableFunction &row(const std::string &name)
+{
+    static bool loaded = false;
+    if (!loaded) {
+        vembra::load_plugin_file(std::string(VEMBRA_BUILD_PLUGIN_DIR) + "/tavolib.so");
+        loaded = true;
+    }
+    const vembra::TableFunction *fn = vembra::find_table_function(name);
+    if (fn == nullptr)
+        throw std::runtime_error("no table function " + name);
+    return *fn;
+}
+
+Value column(const std::vector<double> &x)
+{
+    Value v = Value::matrix(static_cast<int>(x.size()), 1);
+    v.re = x;
+    return v;
+}
+
+// A 2 x narcs arc list from (tail, head) pairs, 1-based.
+Value arcs(const std::vector<double> &pairs)
+{
+    Value v = Value::matrix(2, static_cast<int>(pairs.size() / 2));
+    v.re = pairs;
+    return v;
+}
+
+std::vector<double> values(const Value &v)
+{
+    return v.re;
+}
+
+// The message of the failure of a call, or "" when it succeeds.
+std::string failure(const std::string &name, const std::vector<Value> &inputs, int *code,
+                    size_t *noutputs)
+{
+    try {
+        *noutputs = vembra::call_table_function(row(name), inputs, {}, 5).size();
+        *code = 0;
+        return "";
+    } catch (const vembra::VemError &e) {
+        *code = e.code;
+        *noutputs = 0;
+        return e.message;
+    }
+}
+
+TEST(HowardHost, WorkedExampleOutputsInOrder)
+{
+    const Value ij = arcs({1, 2, 2, 1, 3, 4, 4, 3, 2, 3});
+    const std::vector<Value> out =
+        vembra::call_table_function(row("Howard"), {ij, column({1, 1, 2, 2, 0}), column({4})}, {}, 5);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(values(out[0]), (std::vector<double>{2, 2, 2, 2})); // chi
+    EXPECT_EQ(values(out[1]), (std::vector<double>{-1, 0, 2, 2})); // v
+    EXPECT_EQ(values(out[2]), (std::vector<double>{1, 2, 3, 2}));  // pi, 0-based
+    EXPECT_EQ(values(out[3]), (std::vector<double>{1}));           // NComponents
+    EXPECT_EQ(values(out[4]), (std::vector<double>{2}));           // NIterations
+    EXPECT_EQ(out[0].rows, 4);
+    EXPECT_EQ(out[0].cols, 1);
+}
+
+TEST(HowardHost, SemiHowardSelfLoop)
+{
+    const std::vector<Value> out = vembra::call_table_function(
+        row("Semi_Howard"), {arcs({1, 1}), column({6}), column({1}), column({2})}, {}, 5);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(values(out[0]), (std::vector<double>{3}));
+    EXPECT_EQ(values(out[1]), (std::vector<double>{3}));
+    EXPECT_EQ(values(out[2]), (std::vector<double>{0}));
+    EXPECT_EQ(values(out[3]), (std::vector<double>{1}));
+    EXPECT_EQ(values(out[4]), (std::vector<double>{1}));
+}
+
+TEST(HowardHost, EveryFailureGivesItsMessageAndNoOutput)
+{
+    const double nan = std::nan("");
+    struct Case {
+        const char *name;
+        std::vector<Value> inputs;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Howard", {arcs({1, 2, 2, 1, 1, 3}), column({1, 1, 1}), column({3})},
+         "Error in Howard: input matrix has one empty row"},
+        {"Howard", {Value::empty(), Value::empty(), column({0})},
+         "Error in Howard: number of nodes must be a positive integer"},
+        // An empty node count has no first element: no nodes.
+        {"Howard", {arcs({1, 1}), column({1}), Value::empty()},
+         "Error in Howard: number of nodes must be a positive integer"},
+        {"Howard", {Value::empty(), Value::empty(), column({2})},
+         "Error in Howard: number of arcs must be a positive integer"},
+        {"Howard", {arcs({1, 2, 2, 1, 2, 6}), column({1, 1, 1}), column({5})},
+         "Error in Howard: arc 3 has a node number outside 1..5"},
+        {"Howard", {arcs({1, 2, 0, 1}), column({1, 1}), column({2})},
+         "Error in Howard: arc 2 has a node number outside 1..2"},
+        {"Howard", {arcs({1, 1, 1, 1}), column({1, 1, 1}), column({1})},
+         "Error in Howard: the arc list holds 4 node numbers, 2 x 3 are needed (one column per "
+         "arc)"},
+        {"Semi_Howard", {arcs({1, 2, 2, 1, 1, 3}), column({1, 1, 1}), column({3}), column({1, 1, 1})},
+         "Error in Semi Howard: input matrix has one empty row"},
+        {"Semi_Howard", {arcs({1, 1}), column({6}), column({1}), column({0})},
+         "Error in Semi Howard: weight matrix has a circuit with non positive weight"},
+        {"Semi_Howard", {arcs({1, 1}), column({6}), column({0}), column({1})},
+         "Error in Semi Howard: number of nodes must be a positive integer"},
+        {"Semi_Howard", {Value::empty(), Value::empty(), column({1}), Value::empty()},
+         "Error in Semi Howard: number of arcs must be a positive integer"},
+        {"Semi_Howard", {arcs({1, 1, 1, 3}), column({1, 1}), column({2}), column({1, 1})},
+         "Error in Semi Howard: arc 2 has a node number outside 1..2"},
+        {"Semi_Howard", {arcs({1, 1, 1, 1}), column({1, 1}), column({1}), column({1})},
+         "Error in Semi Howard: 1 durations given, 2 are needed (one per arc)"},
+        {"Semi_Howard", {arcs({1, 1}), column({nan}), column({1}), column({1})},
+         "Error in Semi Howard: a node has only arcs whose weight per duration is not a "
+         "number"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        int code = -1;
+        size_t n = 99;
+        EXPECT_EQ(failure(c.name, c.inputs, &code, &n), c.message);
+        EXPECT_EQ(code, 999);
+        EXPECT_EQ(n, 0u);
+    }
+}
+
+TEST(HowardHost, ArgumentCountsAreCheckedWithTheRowName)
+{
+    int code = -1;
+    size_t n = 0;
+    const std::string message =
+        failure("Howard", {arcs({1, 1}), column({1})}, &code, &n);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(message.find("Howard"), std::string::npos) << message;
+    // Exactly five outputs.
+    try {
+        vembra::call_table_function(row("Howard"), {arcs({1, 1}), column({1}), column({1})}, {}, 2);
+        ADD_FAILURE() << "two outputs accepted";
+    } catch (const vembra::VemError &e) {
+        EXPECT_NE(e.message.find("Howard"), std::string::npos) << e.message;
+    }
+}
+
+} // namespace
