@@ -38,10 +38,8 @@ extern "C" void product(const double *A, int m, int p, const double *B, int n,
 extern "C" void product_line(int r, const double *A, int m, int p, const double *B,
                              int n, double *out) {
     if (n <= 0) return;
-    // As an n x 1 product of B transposed by row r of A, through strides.
-    if (p > 0 && tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM, n, 1, p, B, p, 1, A + r, m, 0, out,
-                                        n) == 0)
-        return;
+    // The row kernel gives this loop's results bit for bit.
+    if (p > 0 && tavo_fast_product_row(A + r, m, B, p, p, n, out) == 0) return;
     const size_t inner = p > 0 ? size_t(p) : 0, cols = size_t(n);
     for (size_t j = 0; j < cols; ++j)
         out[j] = inner == 0 ? -INFINITY

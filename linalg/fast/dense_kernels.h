@@ -62,6 +62,15 @@ int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
                            const double *b, ptrdiff_t rsb, ptrdiff_t csb,
                            double *c, ptrdiff_t ldc);
 
+/* One row of a product: out[j] = the fold over k = 0..p-1 of
+ * a[k*inca] + b[k + j*ldb], from the k = 0 term, later terms taken when
+ * strictly greater (the rule of product_line), for j = 0..n-1.  Returns 0
+ * when out is written, -1 for bad arguments (p < 1, n < 0, inca < 0,
+ * ldb < p with n > 1, a null pointer) or when out overlaps a or b; out is
+ * untouched then.  Allocates nothing (4 KB of stack). */
+int tavo_fast_product_row(const double *a, ptrdiff_t inca, const double *b, ptrdiff_t ldb,
+                          ptrdiff_t p, ptrdiff_t n, double *out);
+
 /* The product of mpdmmul_ (l x m times m x n, leading dimensions lda, ldb,
  * ldc) with the dot-product rule of mpddot_ under the constants pczero and
  * pctop.  Runs only where the shared product kernel gives mpddot_'s

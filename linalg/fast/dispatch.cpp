@@ -23,9 +23,9 @@ int chosen() {
     return g_isa;
 }
 
-const Kernels kPortable = {portable_mmul, portable_column, portable_tile};
+const Kernels kPortable = {portable_mmul, portable_column, portable_tile, portable_row};
 #if defined(__x86_64__) || defined(__i386__)
-const Kernels kAvx2 = {avx2_mmul, avx2_column, avx2_tile};
+const Kernels kAvx2 = {avx2_mmul, avx2_column, avx2_tile, avx2_row};
 #endif
 
 } // namespace

@@ -34,10 +34,18 @@ using ClosureColumn = void (*)(double *col, const double *b, ptrdiff_t rows, dou
 using ClosureTile = void (*)(double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t cols,
                              const double *sc, const double *sr, ptrdiff_t lds, ptrdiff_t q);
 
+// One row of a product over an inner-dimension chunk: for j = 0..n-1,
+//   out[j] = fold over k = 0..kc-1 of a[k] + b[k + j*ldb]
+// by the product rule, started from out[j] (first = false) or from the
+// k = 0 term (first = true, kc >= 1).  a is contiguous.
+using RowKernel = void (*)(const double *a, const double *b, ptrdiff_t ldb, ptrdiff_t kc,
+                           ptrdiff_t n, double *out, bool first);
+
 struct Kernels {
     MicroKernel mmul;
     ClosureColumn column;
     ClosureTile tile;
+    RowKernel row;
 };
 
 // The kernels of the instruction set in use.
@@ -49,11 +57,13 @@ void portable_mmul(Start, ptrdiff_t, const double *, const double *, double *, p
 void portable_column(double *, const double *, ptrdiff_t, double, bool);
 void portable_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const double *,
                    ptrdiff_t, ptrdiff_t);
+void portable_row(const double *, const double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, double *, bool);
 #if defined(__x86_64__) || defined(__i386__)
 void avx2_mmul(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
 void avx2_column(double *, const double *, ptrdiff_t, double, bool);
 void avx2_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const double *,
                ptrdiff_t, ptrdiff_t);
+void avx2_row(const double *, const double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, double *, bool);
 #endif
 
 // The blocked product driver (mmul.cpp); arguments as tavo_fast_maxplus_mmul,

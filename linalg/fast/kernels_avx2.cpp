@@ -158,6 +158,53 @@ TAVO_AVX2 void avx2_tile(double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t col
     for (; k < cols; ++k) tile_rest(c + k * ldc, rows, sc, sr + k, lds, q);
 }
 
+namespace {
+
+// Columns j..j+3 of b at steps k..k+3, turned into four vectors, one per
+// step, holding the four columns.
+TAVO_AVX2 inline void transpose4(const double *b, ptrdiff_t ldb, __m256d v[4]) {
+    const __m256d r0 = _mm256_loadu_pd(b), r1 = _mm256_loadu_pd(b + ldb),
+                  r2 = _mm256_loadu_pd(b + 2 * ldb), r3 = _mm256_loadu_pd(b + 3 * ldb);
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1),
+                  t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+    v[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    v[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    v[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    v[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+TAVO_AVX2 inline __m256d gather4(const double *b, ptrdiff_t ldb, ptrdiff_t k) {
+    return _mm256_set_pd(b[k + 3 * ldb], b[k + 2 * ldb], b[k + ldb], b[k]);
+}
+
+} // namespace
+
+TAVO_AVX2 void avx2_row(const double *a, const double *b, ptrdiff_t ldb, ptrdiff_t kc,
+                        ptrdiff_t n, double *out, bool first) {
+    ptrdiff_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const double *bj = b + j * ldb;
+        __m256d s = first ? _mm256_add_pd(_mm256_broadcast_sd(a), gather4(bj, ldb, 0))
+                          : _mm256_loadu_pd(out + j);
+        ptrdiff_t k = first ? 1 : 0;
+        // Single steps up to a multiple of four, then four at a time.
+        for (; k < kc && k % 4 != 0; ++k)
+            s = _mm256_max_pd(_mm256_add_pd(_mm256_broadcast_sd(a + k), gather4(bj, ldb, k)), s);
+        for (; k + 4 <= kc; k += 4) {
+            __m256d v[4];
+            transpose4(bj + k, ldb, v);
+            s = _mm256_max_pd(_mm256_add_pd(_mm256_broadcast_sd(a + k), v[0]), s);
+            s = _mm256_max_pd(_mm256_add_pd(_mm256_broadcast_sd(a + k + 1), v[1]), s);
+            s = _mm256_max_pd(_mm256_add_pd(_mm256_broadcast_sd(a + k + 2), v[2]), s);
+            s = _mm256_max_pd(_mm256_add_pd(_mm256_broadcast_sd(a + k + 3), v[3]), s);
+        }
+        for (; k < kc; ++k)
+            s = _mm256_max_pd(_mm256_add_pd(_mm256_broadcast_sd(a + k), gather4(bj, ldb, k)), s);
+        _mm256_storeu_pd(out + j, s);
+    }
+    if (j < n) portable_row(a, b + j * ldb, ldb, kc, n - j, out + j, first);
+}
+
 } // namespace tavo::fast
 
 #endif

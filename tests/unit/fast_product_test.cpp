@@ -147,6 +147,51 @@ TEST(FastProduct, RejectsBadArgumentsWithoutWriting) {
     for (double v : c) EXPECT_EQ(v, -INFINITY);
 }
 
+// The row kernel: steps around its 4-wide transposes and 512-step
+// chunks, column counts around its 4-column groups, rows read with a stride.
+TEST(FastProduct, RowKernelMatchesLiteralLoop) {
+    EachIsa isas;
+    const long inners[] = {1, 3, 4, 5, 511, 512, 513, 1030};
+    const long widths[] = {1, 3, 4, 5, 13};
+    const Mix mix{0.15, 0.05, 0.05, 0.2, 0.02};
+    unsigned seed = 300;
+    for (int isa : isas.sets) {
+        tavo_fast_select_isa(isa);
+        for (long p : inners)
+            for (long n : widths) {
+                SCOPED_TRACE(fastfix::isa_name(isa) + " p = " + std::to_string(p) +
+                             ", n = " + std::to_string(n));
+                const long m = 3, r = 1; // row 1 of a 3-row A: stride 3
+                Matrix A = random_matrix(m * p, mix, seed++);
+                Matrix B = random_matrix(p * n, mix, seed++);
+                const Matrix want = literal_product(A, m, p, B, n, false);
+                Matrix out(static_cast<std::size_t>(n), 5.0), want_row(out.size());
+                ASSERT_EQ(tavo_fast_product_row(A.data() + r, m, B.data(), p, p, n, out.data()), 0);
+                for (long j = 0; j < n; ++j) want_row[j] = want[r + j * m];
+                EXPECT_SAME_MATRIX(out, want_row);
+            }
+    }
+    double a[4] = {1, 2, 3, 4}, out[2] = {9, 9};
+    struct Bad {
+        const char *what;
+        const double *a;
+        long inca, ldb, p, n;
+        double *out;
+    } bad[] = {
+        {"empty inner", a, 1, 2, 0, 2, out},
+        {"negative stride", a, -1, 2, 2, 2, out},
+        {"ldb below inner", a, 1, 1, 2, 2, out},
+        {"null out", a, 1, 2, 2, 2, nullptr},
+        {"out inside B", a, 1, 2, 2, 1, a + 1},
+    };
+    for (const Bad &k : bad) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(tavo_fast_product_row(k.a, k.inca, a, k.ldb, k.p, k.n, k.out), -1);
+        EXPECT_EQ(out[0], 9);
+        EXPECT_EQ(a[1], 2);
+    }
+}
+
 // product and product_line run the fast path where it applies: they must
 // still be the literal loop.
 TEST(FastProduct, ProductAndProductLineAgreeWithLiteralLoop) {
