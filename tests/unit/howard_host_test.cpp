@@ -3,6 +3,11 @@
 // outputs, and the exact message of every failure (with no outputs).
 #include "vembra/core/host_call.h"
 
+#include "algorithms/policy_state.h"
+#include "host/libvembra.h"
+#include "host/table_functions.h"
+#include "tavolib.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,6 +160,83 @@ TEST(HowardHost, ArgumentCountsAreCheckedWithTheRowName)
     } catch (const vembra::VemError &e) {
         EXPECT_NE(e.message.find("Howard"), std::string::npos) << e.message;
     }
+}
+
+TEST(HowardHost, AllocationFailureIsAnErrorNotAnExit)
+{
+    // The working arrays cannot be had: the call fails with the memory
+    // texts, the session goes on, and the next call works again.
+    auto *const saved = tavolib::policy::allocate_zeroed;
+    tavolib::policy::allocate_zeroed = [](std::size_t, std::size_t) -> void * { return nullptr; };
+    const std::vector<Value> inputs = {arcs({1, 1}), column({2}), column({1})};
+    int code = -1;
+    size_t n = 99;
+    testing::internal::CaptureStdout();
+    const std::string message = failure("Howard", inputs, &code, &n);
+    const std::string semi = failure("Semi_Howard", {arcs({1, 1}), column({2}), column({1}),
+                                                     column({1})},
+                                     &code, &n);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    tavolib::policy::allocate_zeroed = saved;
+    EXPECT_EQ(message, "Error in Howard: memory allocation failed");
+    EXPECT_EQ(semi, "Error in Semi Howard: memory allocation failed");
+    EXPECT_EQ(code, 999);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(printed, "error in Howard... memory allocation failed...\n"
+                       "error in Howard... memory allocation failed...\n");
+    EXPECT_EQ(vembra::call_table_function(row("Howard"), inputs, {}, 5).size(), 5u);
+
+    // The same through the C function: code 7, nothing written.
+    tavolib::policy::allocate_zeroed = [](std::size_t, std::size_t) -> void * { return nullptr; };
+    const int ij[] = {0, 0};
+    const double A[] = {1};
+    double chi = 55, v = 55;
+    int pi = 55, iterations = 55, components = 55;
+    testing::internal::CaptureStdout();
+    const int rc = Howard(ij, A, 1, 1, &chi, &v, &pi, &iterations, &components, 0);
+    testing::internal::GetCapturedStdout();
+    tavolib::policy::allocate_zeroed = saved;
+    EXPECT_EQ(rc, HOWARD_NO_MEMORY);
+    EXPECT_EQ(iterations, 0);
+    EXPECT_EQ(chi, 55);
+    EXPECT_EQ(components, 55);
+}
+
+TEST(HowardGateway, RowNumbersOutsideTheTableAreRefused)
+{
+    // A copy of the Howard row with another row number reaches maxplusc_
+    // with that function_number.
+    for (int number : {0, 16, -3, 1000}) {
+        vembra::TableFunction fn = row("Howard");
+        fn.row = number;
+        try {
+            vembra::call_table_function(fn, {arcs({1, 1}), column({1}), column({1})}, {}, 5);
+            ADD_FAILURE() << "row " << number << " ran";
+        } catch (const vembra::VemError &e) {
+            EXPECT_EQ(e.code, 999);
+            EXPECT_EQ(e.message,
+                      "maxplusc: no algorithm function number " + std::to_string(number) +
+                          " in this tavolib");
+        }
+    }
+}
+
+TEST(HowardGateway, NegativeInputCountReachesTheRowAsZero)
+{
+    row("Howard"); // loads the plug-in
+    com_.call_failed = 0;
+    com_.error_number = 0;
+    com_.function_number = 1;
+    com_.rhs_count = -2;
+    com_.lhs_count = 5;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(maxplusc_(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(com_.rhs_count, 0);
+    EXPECT_NE(com_.call_failed, 0);
+    EXPECT_EQ(com_.error_number, 39); // the host's input-count error
+    com_.call_failed = 0;
+    com_.error_number = 0;
 }
 
 } // namespace
