@@ -47,6 +47,11 @@ void Interpreter::guard_stack() {
         throw VemError(kErrRecursion, "recursion too deep: the evaluator's stack is exhausted");
 }
 
+void Interpreter::count_step() {
+    if (step_limit_ > 0 && ++steps_ > step_limit_)
+        throw VemError(kErrRecursion, "statement limit of " + std::to_string(step_limit_) + " reached");
+}
+
 std::string Interpreter::error_site() const {
     if (!site_set_ || site_line_ <= 0) return "";
     std::string f = site_file_.empty() ? "line " : site_file_ + ":";
@@ -155,8 +160,7 @@ Interpreter::Flow Interpreter::exec_block(const Block &b) {
 Interpreter::Flow Interpreter::exec_stmt(const Stmt &s) {
     try {
         guard_stack();
-        if (step_limit_ > 0 && ++steps_ > step_limit_)
-            throw VemError(kErrRecursion, "statement limit of " + std::to_string(step_limit_) + " reached");
+        count_step();
         Flow f = exec_stmt_body(s);
         run_idle_handlers();
         return f;
@@ -195,6 +199,7 @@ Interpreter::Flow Interpreter::exec_stmt_body(const Stmt &s) {
         return Flow::Normal;
     case StmtKind::While:
         while (is_true(eval(*s.conds[0]))) {
+            count_step();
             Flow f = exec_block(s.blocks[0]);
             if (f == Flow::Break) break;
             if (f == Flow::Return) return f;
@@ -235,6 +240,7 @@ Interpreter::Flow Interpreter::exec_stmt_body(const Stmt &s) {
 
 Interpreter::Flow Interpreter::exec_for(const Stmt &s) {
     auto body = [&](Value v) -> int {
+        count_step();
         scope()[s.var] = std::move(v);
         Flow f = exec_block(s.blocks[0]);
         if (f == Flow::Break) return 1;

@@ -111,6 +111,7 @@ class Interpreter {
     Scope &scope() { return scopes_.back(); }
     const Scope &scope() const { return scopes_.back(); }
     void guard_stack();
+    void count_step(); // the statement limit; loops count each round
     void hoist_functions(const Block &b, const std::string &file);
 
     Flow exec_block(const Block &b);

@@ -134,8 +134,8 @@ class Reader {
             bool cx = integer(0, 1) != 0;
             std::int64_t n = (r < 0) ? (r == -3 ? 3 : 1) : r * c;
             if (r >= 0 && c < 0) bad("bad dimensions");
-            if (r >= 0) check_size(r, c);
             room_for(n * (cx ? 2 : 1));
+            if (r >= 0) check_size(r, c);
             Value v;
             v.kind = Kind::Matrix;
             v.type = type;
@@ -152,16 +152,16 @@ class Reader {
         }
         if (kind == "bool") {
             std::int64_t r = integer(0, 0x7fffffff), c = integer(0, 0x7fffffff);
-            check_size(r, c);
             room_for(r * c);
+            check_size(r, c);
             Value v = bool_matrix(r, c);
             for (auto &b : v.bools) b = int(integer(0, 1));
             return v;
         }
         if (kind == "string") {
             std::int64_t r = integer(0, 0x7fffffff), c = integer(0, 0x7fffffff);
-            check_size(r, c);
             room_for(r * c);
+            check_size(r, c);
             Value v = string_matrix(r, c);
             for (auto &s : v.strs) s = text();
             return v;
