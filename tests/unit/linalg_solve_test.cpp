@@ -176,6 +176,38 @@ TEST(LinalgSolve, RandomSystemsCertificatesAndAgreement) {
     EXPECT_GT(nonempty, 10);
 }
 
+TEST(LinalgSolve, GeneratorsSolveWithinTheTolerance) {
+    // Half-integers blurred by less than eps: the pairs then pass the test
+    // only within eps, and so do the sides of every generator.
+    std::mt19937 gen(314);
+    std::uniform_int_distribution<int> value(-6, 6), hole(0, 3);
+    std::uniform_real_distribution<double> blur(-4e-7, 4e-7);
+    const double eps = 1e-6;
+    int columns = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const int m = 1 + trial % 3, n = 2 + trial % 3;
+        Matrix A(size_t(m) * n), B(size_t(m) * n);
+        for (double &x : A) x = hole(gen) ? 0.5 * value(gen) + blur(gen) : NEG;
+        for (double &x : B) x = hole(gen) ? 0.5 * value(gen) + blur(gen) : NEG;
+        for (Solver solver : {solve2, solve3}) {
+            SCOPED_TRACE("trial " + std::to_string(trial));
+            Result r = run(solver, A, m, n, B, eps);
+            ASSERT_GE(r.k, 0);
+            for (int c = 0; c < r.k; ++c, ++columns) {
+                Matrix l, rr;
+                sides(A, B, m, n, r.X.data() + size_t(c) * n, l, rr);
+                for (int i = 0; i < m; ++i) {
+                    if (std::isinf(l[i]) || std::isinf(rr[i]))
+                        EXPECT_EQ(l[i], rr[i]) << "row " << i;
+                    else
+                        EXPECT_LE(std::fabs(l[i] - rr[i]), eps + 1e-9) << "row " << i;
+                }
+            }
+        }
+    }
+    EXPECT_GT(columns, 30);
+}
+
 TEST(LinalgSolve, EqualMatricesLeaveEveryVector) {
     // A = B: n generators, each with one finite entry.
     Matrix A = {2, NEG, 0, 1, 5, -1, NEG, 3, 4}; // 3 x 3
