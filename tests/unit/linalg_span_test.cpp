@@ -102,6 +102,34 @@ TEST(LinalgWeakbasis, SpecExampleBothVariants) {
     }
 }
 
+TEST(LinalgWeakbasis, PruningOrderDecidesTheColumns) {
+    // c0 = (0,-inf), c1 = c0 + 1, c2 = (-inf,0), c3 = (0,0) = c0 (+) c2.
+    // c3 passes the first filters (only the first columns of A are asked)
+    // and, being moved to the front, is never a candidate again.
+    Matrix A = {0, NEG, 1, NEG, NEG, 0, 0, 0};
+    struct Case {
+        Basis basis;
+        std::string text;
+        Matrix want;
+    };
+    const Case cases[] = {
+        {weakbasis,
+         "entering weakbasis\n"
+         "end of first pass in weakbasis: n generators<= 3\n"
+         "end of second pass in weakbasis: n generators =3\n",
+         {0, 0, 0, NEG, NEG, 0}},
+        {weakbasis2, "entering weakbasis2\n", {0, 0, NEG, 0, 0, NEG}},
+    };
+    for (const Case &c : cases) {
+        double *out = nullptr;
+        int k = 0, rc = -1;
+        EXPECT_EQ(c.text, printed([&] { rc = c.basis(A.data(), 2, 4, &out, &k, 0); }));
+        ASSERT_EQ(0, rc);
+        ASSERT_EQ(3, k);
+        EXPECT_EQ(c.want, take(out, 2, k));
+    }
+}
+
 TEST(LinalgWeakbasis, SingleColumnAndBadSizes) {
     for (Basis basis : {weakbasis, weakbasis2}) {
         Matrix zero = {NEG, NEG, NEG};
