@@ -39,6 +39,7 @@ TEST(MpDisplay, FormatterCases) {
         const char *want;
     } cases[] = {
         {"1x1 without brackets", 1, 1, {3}, {}, "   3\n"},
+        {"1x1 is never scaled", 1, 1, {5e9}, {}, "    5.000D+09\n"},
         {"epsilon prints -.", 2, 2, {0, E, 3, 1}, {}, "[  0     3 ]\n[ -.     1 ]\n"},
         {"infinity, NaN and negatives", 1, 3, {kInf, NAN, -2.5}, {},
          "[  Inf   Nan  -2.5 ]\n"},

@@ -286,3 +286,23 @@ TEST_F(MpKernels, KernelsFollowTheDualSwap) {
     int n = 2, one = 1;
     EXPECT_EQ(mnddot_(&n, x.data(), &one, y.data(), &one), kInf);
 }
+
+TEST_F(MpKernels, ComplexProductTracesItsSteps) {
+    struct {
+        double ar, as, br, bs;
+        const char *want;
+    } cases[] = {
+        {1, 2, 3, E,
+         " ar= 1 br= 3 ai= 2 bi= -Infinity PCZERO= -Infinity\n ici\n cr= 4 ci= -Infinity\n"
+         " la\n cr= 4 ci= 5\n cr= 4 ci= 5\n"},
+        {E, E, 0.5, 1,
+         " ar= -Infinity br= 0.5 ai= -Infinity bi= 1 PCZERO= -Infinity\n"
+         " cr= -Infinity ci= -Infinity\n"},
+    };
+    for (auto c : cases) {
+        double ar = c.ar, as = c.as, br = c.br, bs = c.bs, cr = 0, cs = 0;
+        testing::internal::CaptureStdout();
+        mpwmul_(&ar, &as, &br, &bs, &cr, &cs);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.want);
+    }
+}
