@@ -212,6 +212,15 @@ typedef struct vembra_plugin_desc {
     const vembra_table *tables;
 } vembra_plugin_desc;
 
+/* The description each plug-in defines.  Every plug-in has one under the
+ * same name, so it binds within its own library (protected visibility):
+ * a program that links one plug-in and opens another must not mix them
+ * up. */
+#if defined(__GNUC__)
+__attribute__((visibility("protected")))
+#endif
+extern const vembra_plugin_desc vembra_plugin;
+
 #ifdef __cplusplus
 } /* extern "C" */
 

@@ -187,7 +187,7 @@ std::vector<Value> run_function(int (*gateway)(void), const std::string &name, i
     follow_hand_offs(frame, g);
     std::vector<Value> results;
     const int top = vstk_.stack_top;
-    if (top > vstk_.stack_bottom)
+    if (top >= vstk_.stack_bottom)
         throw VemError(999, name + ": the plug-in left the stack top beyond the stack");
     for (int k = 1; k <= top && int(results.size()) < wanted; ++k) {
         if (type_at(k, name) == 0)

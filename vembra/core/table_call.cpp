@@ -41,6 +41,9 @@ void CallFrame::raise() { throw call_error(); }
 
 std::vector<Value> call_table_function(const TableFunction &fn, const std::vector<Value> &inputs,
                                        const std::vector<NamedArg> &options, int nlhs) {
+    if (nlhs > VEMBRA_MAXOUT)
+        throw VemError(41, fn.host_name + ": " + error_message(41) + ": at most " +
+                               std::to_string(VEMBRA_MAXOUT) + " can be named");
     std::set<std::string> seen;
     for (const NamedArg &option : options)
         if (!seen.insert(option.first).second)
