@@ -284,3 +284,57 @@ TEST(MpMatops, ReferencedOperandIsNeverChanged) {
     EXPECT_TRUE(equal(t.top(), scalar(3)));
     EXPECT_TRUE(equal(t.named(r), row({1, 2, 3})));
 }
+
+// Every operation, with the free space ending at each position from the
+// end of its operands on: it either succeeds with the full-space result
+// or fails with error 17, and never writes at or past the end of the
+// free space (the sentinels there stay).
+TEST(MpMatops, NoWritePastTheFreeSpace) {
+    struct Case {
+        const char *name;
+        int code;
+        std::vector<Mat> operands;
+    } cases[] = {
+        {"sum broadcast", 6, {scalar(2), mat(3, 3, std::vector<double>(9, 1))}},
+        {"complex sum", 6, {mat(2, 2, {1, 2, 3, 4}), cmat(2, 2, {0, 5, 0, 5}, {1, 1, 1, 1})}},
+        {"identity sum", 31, {identity(1), cmat(2, 3, {1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1})}},
+        {"subtraction by scalar", 7, {scalar(9), cmat(2, 2, {1, 2, 3, 4}, {0, 0, 0, 0})}},
+        {"product", 8, {mat(3, 2, {1, 2, 3, 4, 5, 6}), mat(2, 4, {1, 2, 3, 4, 5, 6, 7, 8})}},
+        {"complex product", 8, {cmat(2, 2, {1, 2, 3, 4}, {0, 0, 0, 0}), mat(2, 3, {1, 2, 3, 4, 5, 6})}},
+        {"scaling by complex", 8, {mat(2, 3, {1, 2, 3, 4, 5, 6}), cmat(1, 1, {1}, {2})}},
+        {"range", 5, {scalar(1, 1), scalar(0.5, 1), scalar(6, 1)}},
+        {"empty sum", 6, {empty(), mat(2, 2, {1, 2, 3, 4})}},
+    };
+    const double sentinel = 12345.678;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Mat want;
+        {
+            Stack s;
+            for (const Mat &x : c.operands)
+                s.push(x);
+            ASSERT_EQ(s.op(c.code, int(c.operands.size())), 0);
+            want = s.top();
+        }
+        bool succeeded = false;
+        for (int extra = 0; extra <= 40 && !succeeded; ++extra) {
+            Stack s(4096);
+            for (const Mat &x : c.operands)
+                s.push(x);
+            const int limit = variable_start(vstk_.stack_top + 1) + extra;
+            s.set_limit(limit);
+            for (int p = limit; p < limit + 64; ++p)
+                stk(p) = sentinel;
+            const int rc = s.op(c.code, int(c.operands.size()));
+            for (int p = limit; p < limit + 64; ++p)
+                ASSERT_EQ(stk(p), sentinel) << "written at " << p << " with limit " << limit;
+            if (rc == 0) {
+                EXPECT_TRUE(equal(s.top(), want));
+                succeeded = true;
+            } else {
+                EXPECT_EQ(rc, 17);
+            }
+        }
+        EXPECT_TRUE(succeeded);
+    }
+}
