@@ -30,9 +30,11 @@ template <typename F> F plugin_export(const char *symbol, const std::string &cal
 // The number of arcs a generator makes, n * d * r, refused (error 17) when
 // its arc list would not fit a value or a 32-bit index.
 int arc_count(const std::string &fname, std::int64_t n, std::int64_t d, std::int64_t r = 1) {
-    const std::int64_t arcs = n * d * r; // each factor < 2^31 and d * r checked below
-    if (d * r > std::numeric_limits<int>::max() || arcs > std::numeric_limits<int>::max() / 2 ||
-        2 * arcs > max_elements())
+    // Each factor is below 2^31: d * r cannot wrap, and n times a product
+    // below 2^31 cannot either.
+    const std::int64_t per_node = d * r;
+    const std::int64_t arcs = per_node > std::numeric_limits<int>::max() ? -1 : n * per_node;
+    if (arcs < 0 || arcs > std::numeric_limits<int>::max() / 2 || 2 * arcs > max_elements())
         raise(kErrNoRoom, fname + ": " + std::to_string(n) + " x " + std::to_string(d * r) +
                               " arcs are too many");
     return static_cast<int>(arcs);
