@@ -4,6 +4,22 @@
 #include "host/vembra_numerics.h"
 
 namespace tavo {
+namespace {
+
+// b (n x m) <- transpose of a (m x n), in square tiles so that both the
+// reads and the writes of a tile stay in the cache.
+void transpose_tiled(double *a, int m, int n, double *b) {
+    constexpr int kTile = 64;
+    for (int j = 0; j < n; j += kTile)
+        for (int i = 0; i < m; i += kTile) {
+            int rows = m - i < kTile ? m - i : kTile;
+            int cols = n - j < kTile ? n - j : kTile;
+            int lda = m, ldb = n;
+            mtran_(a + i + (long long)j * m, &lda, b + j + (long long)i * n, &ldb, &rows, &cols);
+        }
+}
+
+} // namespace
 
 int matop_transpose(MatopsCall &call) {
     if (call.rhs != 1)
@@ -21,9 +37,9 @@ int matop_transpose(MatopsCall &call) {
         return 0;
     move_doubles(a.l, copy, values);
     int m = a.m, n = a.n;
-    mtran_(&stk(copy), &m, &stk(a.l), &n, &m, &n);
+    transpose_tiled(&stk(copy), m, n, &stk(a.l));
     if (a.c) {
-        mtran_(&stk(copy + a.mn), &m, &stk(a.l + a.mn), &n, &m, &n);
+        transpose_tiled(&stk(copy + a.mn), m, n, &stk(a.l + a.mn));
         // The transpose conjugates: ordinary negation of the second parts.
         double *im = &stk(a.l + a.mn);
         for (int k = 0; k < a.mn; ++k)

@@ -1,0 +1,175 @@
+// Powers, transposition and extraction of full max-plus matrices as whole
+// statements (the host lays the operands on the arena, runs impmatops_,
+// reads the result back).  The power is set against the one-column-at-a-
+// time recurrence it replaces; transposition and extraction against the
+// amount of data they move.
+#include "include/tavolib.h"
+#include "host/libvembra.h"
+#include "vembra/core/arena.h"
+#include "vembra/core/host_call.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+vembra::Value random_maxplus(int m, int n, unsigned seed) {
+    vembra::Value v = vembra::Value::matrix(m, n);
+    v.type = 257;
+    unsigned s = seed;
+    for (double &x : v.re) {
+        s = s * 1103515245u + 12345u;
+        unsigned r = (s >> 8) % 1000;
+        x = r < 100 ? -INFINITY : double(r) / 10.0;
+    }
+    return v;
+}
+
+bool plugins_ready(benchmark::State &state) {
+    static bool loaded = false;
+    if (!loaded) {
+        vembra::load_default_plugins();
+        loaded = true;
+    }
+    if (!vembra::have_gateway("impmatops_")) {
+        state.SkipWithError("tavolib plug-in not found (set VEMBRA_PLUGINS)");
+        return false;
+    }
+    return true;
+}
+
+vembra::Value run(int code, const std::vector<vembra::Value> &operands) {
+    vembra::OperatorCall call;
+    call.code = code;
+    call.operands = operands;
+    return vembra::call_algebra_operator(call);
+}
+
+// R <- A (x) R, p - 1 times, one column at a time through mpddot_: the
+// recurrence the power would run without the fast product.
+void power_by_columns(std::vector<double> &a, std::vector<double> &r, int n, int p) {
+    std::vector<double> column(static_cast<size_t>(n));
+    int one = 1;
+    for (int step = 1; step < p; ++step)
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i)
+                column[size_t(i)] = r[size_t(i) + size_t(j) * n];
+            for (int i = 0; i < n; ++i)
+                r[size_t(i) + size_t(j) * n] = mpddot_(&n, &a[size_t(i)], &n, column.data(), &one);
+        }
+}
+
+void BM_MpPowerByColumns(benchmark::State &state) {
+    const int n = int(state.range(0)), p = int(state.range(1));
+    vembra::Value a = random_maxplus(n, n, 3);
+    for (auto _ : state) {
+        std::vector<double> r = a.re;
+        power_by_columns(a.re, r, n, p);
+        benchmark::DoNotOptimize(r.data());
+    }
+}
+
+void BM_MpPowerStatement(benchmark::State &state) {
+    if (!plugins_ready(state))
+        return;
+    const int n = int(state.range(0)), p = int(state.range(1));
+    vembra::Value a = random_maxplus(n, n, 3), e = vembra::Value::scalar(p);
+    for (auto _ : state) {
+        vembra::Value r = run(18, {a, e});
+        benchmark::DoNotOptimize(r.re.data());
+    }
+}
+
+void BM_MpTransposeStatement(benchmark::State &state) {
+    if (!plugins_ready(state))
+        return;
+    const int n = int(state.range(0));
+    vembra::Value a = random_maxplus(n, n, 5);
+    for (auto _ : state) {
+        vembra::Value r = run(17, {a});
+        benchmark::DoNotOptimize(r.re.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * n * n * 8);
+}
+
+// A(:, 1:k) of an n x n matrix: k columns moved.
+void BM_MpExtractColumnsStatement(benchmark::State &state) {
+    if (!plugins_ready(state))
+        return;
+    const int n = int(state.range(0)), k = int(state.range(1));
+    vembra::Value a = random_maxplus(n, n, 7);
+    vembra::Value colon = vembra::Value::matrix(-1, -1);
+    colon.re = {1.0};
+    vembra::Value cols = vembra::Value::matrix(1, k);
+    for (int j = 0; j < k; ++j)
+        cols.re[size_t(j)] = j + 1;
+    for (auto _ : state) {
+        vembra::Value r = run(3, {colon, cols, a});
+        benchmark::DoNotOptimize(r.re.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * n * k * 8);
+}
+
+// The gateway alone: operands laid on the arena outside the timing (the
+// matrix of an extraction in the named area, passed by reference, as
+// the host does), then impmatops_ timed on its own.
+void gateway_only(benchmark::State &state, int code, const std::vector<vembra::Value> &operands,
+                  const vembra::Value *by_reference) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        vembra::reset_arena();
+        int named = by_reference ? vembra::write_named(*by_reference) : 0;
+        for (const vembra::Value &v : operands)
+            vembra::push_value(v);
+        if (by_reference)
+            vembra::push_reference(named);
+        com_.call_failed = 0;
+        com_.function_number = code;
+        com_.rhs_count = vstk_.stack_top;
+        com_.lhs_count = 1;
+        state.ResumeTiming();
+        impmatops_();
+        benchmark::DoNotOptimize(stack_.data);
+    }
+    vembra::clear_arena();
+    if (com_.call_failed)
+        state.SkipWithError("the gateway failed");
+}
+
+void BM_MpTransposeGateway(benchmark::State &state) {
+    const int n = int(state.range(0));
+    vembra::Value a = random_maxplus(n, n, 5);
+    gateway_only(state, 17, {a}, nullptr);
+    state.SetBytesProcessed(int64_t(state.iterations()) * n * n * 8);
+}
+
+void BM_MpExtractColumnsGateway(benchmark::State &state) {
+    const int n = int(state.range(0)), k = int(state.range(1));
+    vembra::Value a = random_maxplus(n, n, 7);
+    vembra::Value colon = vembra::Value::matrix(-1, -1);
+    colon.re = {1.0};
+    vembra::Value cols = vembra::Value::matrix(1, k);
+    for (int j = 0; j < k; ++j)
+        cols.re[size_t(j)] = j + 1;
+    gateway_only(state, 3, {colon, cols}, &a);
+    state.SetBytesProcessed(int64_t(state.iterations()) * n * k * 8);
+}
+
+} // namespace
+
+BENCHMARK(BM_MpTransposeGateway)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MpExtractColumnsGateway)
+    ->Args({2000, 100})
+    ->Args({2000, 400})
+    ->Args({2000, 1600})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MpPowerByColumns)->Args({500, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MpPowerStatement)->Args({500, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MpTransposeStatement)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MpExtractColumnsStatement)
+    ->Args({2000, 100})
+    ->Args({2000, 400})
+    ->Args({2000, 1600})
+    ->Unit(benchmark::kMillisecond);
