@@ -385,6 +385,19 @@ bool Interpreter::fast_scalar_store(const Expr &target, const Value &v) {
         if (i.kind != Kind::Matrix || i.type != 1 || i.complex || i.rows != 1 || i.cols != 1) return false;
         double p = i.re[0];
         std::int64_t extent = extent_for(x, k, idx.size());
+        if (idx.size() == 1 && p > double(extent) && p == std::floor(p) && p < 2147483647.0) {
+            // x(n + k) = s on a vector: grow in place (amortised), with
+            // the shapes of the general rule: a column unless x is a row.
+            std::int64_t n = std::int64_t(p);
+            bool row = x.rows == 1 && x.cols >= 2;
+            if (!row && x.cols > 1) return false;
+            check_size(row ? 1 : n, row ? n : 1);
+            x.re.resize(size_t(n), 0.0);
+            x.rows = row ? 1 : int(n);
+            x.cols = row ? int(n) : 1;
+            x.re[size_t(n - 1)] = v.re[0];
+            return true;
+        }
         if (!(p >= 1 && p <= double(extent)) || p != std::floor(p)) return false;
         pos[k] = std::int64_t(p) - 1;
     }

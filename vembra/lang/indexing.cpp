@@ -34,6 +34,8 @@ Value blank_like(const Value &proto, std::int64_t rows, std::int64_t cols) {
 void check_indexable(const Value &a) {
     if (a.kind != Kind::Matrix && a.kind != Kind::Bool && a.kind != Kind::String)
         raise(kErrUndefinedOp, "indexing is not defined for a " + kind_name(a));
+    if (a.rows < 0 || a.cols < 0)
+        raise(kErrUndefinedOp, "indexing is not defined for a value of unspecified size");
 }
 
 std::vector<std::int64_t> positions(const Index &ix, std::int64_t extent) {

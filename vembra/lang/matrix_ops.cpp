@@ -137,7 +137,7 @@ Value kron_plain(const Value &a0, const Value &b0) {
 }
 
 Value transpose_plain(const Value &a, bool conjugate) {
-    if (a.kind == Kind::List || a.kind == Kind::TList)
+    if (a.kind == Kind::List || a.kind == Kind::TList || a.kind == Kind::Sparse || a.rows < 0)
         raise(kErrUndefinedOp, "transposition is not defined for a " + kind_name(a));
     Value r = a;
     r.rows = a.cols;
