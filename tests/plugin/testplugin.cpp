@@ -326,6 +326,50 @@ int tp_bad(char *fname, unsigned long) {
     return 0;
 }
 
+// tp_twice(): error_(8), then error_(999): the first code is the one kept.
+int tp_twice(char *, unsigned long) {
+    int first = 8, second = 999;
+    error_(&first);
+    vemprint("printed after the failure\n");
+    error_(&second);
+    return 0;
+}
+
+// tp_create(mode): createvar misuse by mode; 0 creates variable 2 twice,
+// 2x2 then 1x3, and hands the second back.
+int tp_create(char *fname, unsigned long) {
+    int m, n, lmode, lr;
+    if (!inputs(fname, 1, 1) || !get(1, "i", &m, &n, &lmode))
+        return 0;
+    switch (istk(lmode)) {
+    case 1: // over an input
+        if (!create(1, "d", 1, 1, &lr))
+            return 0;
+        break;
+    case 2: // a gap after the inputs
+        if (!create(3, "d", 1, 1, &lr))
+            return 0;
+        break;
+    case 3: // an earlier variable again
+        if (!create(2, "d", 1, 1, &lr) || !create(3, "d", 1, 1, &lr) || !create(2, "d", 1, 1, &lr))
+            return 0;
+        break;
+    case 4: // an unknown type letter
+        if (!create(2, "z", 1, 1, &lr))
+            return 0;
+        break;
+    default:
+        if (!create(2, "d", 2, 2, &lr) || !create(2, "d", 1, 3, &lr))
+            return 0;
+        for (int k = 0; k < 3; ++k)
+            stk(lr + k) = k + 1;
+        break;
+    }
+    output_variable(1) = 2;
+    putlhsvar_();
+    return 0;
+}
+
 // tp_throw(): lets a C++ exception out of the gateway.
 int tp_throw(char *, unsigned long) { throw std::runtime_error("thrown inside the plug-in"); }
 
@@ -355,7 +399,8 @@ const Row rows[] = {
     {"tp_cerro", tp_cerro},   {"tp_vemerror", tp_vemerror}, {"tp_print", tp_print},
     {"tp_buffer", tp_buffer}, {"tp_code", tp_code},         {"tp_three", tp_three},
     {"tp_one", tp_one},       {"tp_big", tp_big},           {"tp_bad", tp_bad},
-    {"tp_throw", tp_throw},   {"tp_counts", tp_counts},
+    {"tp_throw", tp_throw},   {"tp_counts", tp_counts},     {"tp_twice", tp_twice},
+    {"tp_create", tp_create},
 };
 constexpr int row_count = int(sizeof rows / sizeof rows[0]);
 

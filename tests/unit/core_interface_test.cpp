@@ -132,6 +132,11 @@ TEST_F(Interface, SeveralOutputsAndRowsWithoutOutput) {
         EXPECT_EQ(out[std::size_t(k)].re, std::vector<double>{double(k + 1)});
     out = call("tp_three", {}, {}, 0);
     EXPECT_EQ(out.size(), 1u);
+    // The last created variable may be created again, with a new shape.
+    out = call("tp_create", {Value::scalar(0)});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].rows, 1);
+    EXPECT_EQ(out[0].re, (std::vector<double>{1, 2, 3}));
 
     ConsoleCapture capture;
     out = call("tp_print", {}, {}, 1);
@@ -193,6 +198,12 @@ std::vector<FailCase> failures() {
         {"tp_code", {Value::scalar(0), Value::scalar(0)}, {}, 1, 999, "tp_code failed"},
         {"tp_one", {}, {}, 2, 41, "tp_one: wrong number of output arguments: at most 1 available"},
         {"tp_throw", {}, {}, 1, 999, "tp_throw: the plug-in failed: thrown inside the plug-in"},
+        {"tp_twice", {}, {}, 1, 8, "tp_twice: inconsistent addition"},
+        {"tp_create", {Value::scalar(1)}, {}, 1, 999, "tp_create: variable 1 is an input and cannot be created"},
+        {"tp_create", {Value::scalar(2)}, {}, 1, 999,
+         "tp_create: variables are created in order; variable 2 comes next, not 3"},
+        {"tp_create", {Value::scalar(3)}, {}, 1, 999, "tp_create: variable 2 exists and cannot be created again"},
+        {"tp_create", {Value::scalar(4)}, {}, 1, 999, "tp_create: cannot create a variable of type letter \"z\""},
         {"tp_big", {Value::scalar(-1), Value::scalar(2)}, {}, 1, 999,
          "tp_big: cannot create a variable of size -1x2"},
         {"tp_big", {Value::scalar(100000), Value::scalar(1000)}, {}, 1, 17, "~tp_big: not enough room"},
@@ -217,6 +228,9 @@ TEST_F(Interface, EveryFailureHasItsNumberAndMessageAndLeavesTheArenaEmpty) {
         expect_clean();
         if (std::string(c.name) == "tp_fail_print") {
             EXPECT_EQ(capture.text(), "") << "the message must be said once, as the error";
+        }
+        if (std::string(c.name) == "tp_twice") {
+            EXPECT_EQ(capture.text(), "printed after the failure\n");
         }
         if (std::string(c.name) == "tp_buffer") {
             EXPECT_EQ(capture.text(), "a note before the failure\n");
