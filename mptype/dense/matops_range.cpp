@@ -62,10 +62,14 @@ int matop_range(MatopsCall &call) {
         ++k;
     }
     // x(k) is the first value past the end; it counts when it misses the
-    // end only by rounding.
+    // end only by rounding.  The rounding of k*step + start grows with the
+    // magnitudes involved, not with the step alone (0:0.1:0.3 must end at
+    // 0.3, as the same range of plain values does).
     char p = 'p';
     long count = k - 1;
-    if (std::fabs(stk(l + k - 1) - end) < std::fabs(dlamch_(&p, 1) * step))
+    const double tolerance =
+        2.0 * dlamch_(&p, 1) * (std::fabs(step) + std::fabs(start) + std::fabs(end));
+    if (std::fabs(stk(l + k - 1) - end) < tolerance)
         ++count;
     if (count == 0)
         finish_result(a.il, kMaxplusFull, 0, 0, 0);

@@ -159,6 +159,9 @@ TEST(MpMatops, RangeCases) {
         {"1:0:5", {1, 0, 5}, empty()},
         {"3:-1:1", {3, -1, 1}, row({3, 2, 1})},
         {"0:0.25:1 ends exactly", {0, 0.25, 1}, row({0, 0.25, 0.5, 0.75, 1})},
+        {"0:0.1:0.3 keeps the end missed by rounding", {0, 0.1, 0.3},
+         row({0, 0.1, 0.2, 0.30000000000000004})},
+        {"0:1:2.5 stops before 3", {0, 1, 2.5}, row({0, 1, 2})},
         {"1:Inf:Inf stops after the first", {1, kInf, kInf}, row({1})},
         {"NaN start", {NAN, 1}, empty()},
     };
@@ -169,6 +172,26 @@ TEST(MpMatops, RangeCases) {
             s.push(scalar(v, 1));
         ASSERT_EQ(s.op(5, int(c.args.size())), 0);
         EXPECT_TRUE(equal(s.top(), c.want));
+    }
+}
+
+TEST(MpMatops, DecimalRangesReachTheirWrittenEnd) {
+    struct {
+        double start, step, end;
+        int count;
+    } cases[] = {{0, 0.1, 0.7, 8},   {1, 0.1, 1.7, 8},   {-1, 0.2, 1, 11}, {3.3, 0.3, 6.3, 11},
+                 {0, 0.01, 1, 101},  {1, -0.1, 0, 11},   {0, 0.7, 7, 11},  {0.1, 0.05, 0.3, 5}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ":" << c.step << ":" << c.end);
+        Stack s;
+        s.push(scalar(c.start, 1));
+        s.push(scalar(c.step, 1));
+        s.push(scalar(c.end, 1));
+        ASSERT_EQ(s.op(5, 3), 0);
+        Mat r = s.top();
+        ASSERT_EQ(r.n, c.count);
+        for (int k = 0; k < c.count; ++k)
+            EXPECT_EQ(r.re[size_t(k)], k * c.step + c.start);
     }
 }
 
