@@ -1,6 +1,7 @@
 // The max-plus type end to end through the host's routing: operands laid
 // by the host, the gateways found in the loaded plug-in, results read
 // back, console captured, and the arena empty after every call.
+#include "host/libvembra.h"
 #include "include/tavolib.h"
 #include "vembra/core/arena.h"
 #include "vembra/core/host_call.h"
@@ -118,4 +119,41 @@ TEST_F(MpHostRoute, RangeFeedingALoopIsCompact) {
     EXPECT_EQ(r.re[1], 1);
     EXPECT_EQ(r.re[2], 3);
     EXPECT_TRUE(vembra::arena_empty());
+}
+
+// Operands laid with the host's own arena routines: a named variable
+// passed by reference as operand 1 is read through the reference and
+// left as it was, for the operators and for the display.
+TEST_F(MpHostRoute, HostReferencesAreFollowedAndLeftAlone) {
+    struct Case {
+        int code;
+        Value other;
+        std::vector<double> want;
+    } cases[] = {
+        {6, Value::scalar(3), {3, 3, 3, 4}},
+        {8, Value::scalar(1), {2, 3, 4, 5}},
+        {7, Value::scalar(1), {0, 1, 2, 3}},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        vembra::reset_arena();
+        Value named = Value::matrix(2, 2);
+        named.re = {1, 2, 3, 4};
+        const int k = vembra::write_named(named);
+        vembra::push_reference(k);
+        vembra::push_value(c.other);
+        com_.call_failed = 0;
+        com_.error_number = 0;
+        com_.function_number = c.code;
+        com_.rhs_count = 2;
+        com_.lhs_count = 1;
+        impmatops_();
+        ASSERT_EQ(com_.call_failed, 0) << com_.error_number;
+        ASSERT_EQ(vstk_.stack_top, 1);
+        Value r = vembra::read_value(1);
+        expect_values(r, 257, 2, 2, c.want);
+        Value still = vembra::read_value(k);
+        expect_values(still, 1, 2, 2, {1, 2, 3, 4});
+        vembra::clear_arena();
+    }
 }
