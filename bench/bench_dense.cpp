@@ -4,6 +4,7 @@
 // and Boost.Graph's Floyd-Warshall (weights negated).  The last row,
 // DenseRatios, prints the ratios of the medians measured in this run.
 #include "tavolib.h"
+#include "linalg/fast/dense_kernels.h"
 
 extern "C" { // the GraphBLAS header declares C functions without a guard
 #include <GraphBLAS.h>
@@ -97,9 +98,16 @@ void BM_DensePeak(benchmark::State &state) {
         state.SkipWithError("no AVX2");
         return;
     }
+    // The fastest pass, not the median: a loop in registers can only be
+    // slowed down by whatever else the machine runs.
     const long iters = 50'000'000;
-    timed(state, "peak", 48.0 * iters, [&] { add_max_chains(iters); });
-    g_peak_pairs_per_s = 48.0 * iters / g_median["peak"];
+    double fastest = 1e30;
+    timed(state, "peak", 48.0 * iters, [&] {
+        const auto t0 = Clock::now();
+        add_max_chains(iters);
+        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - t0).count());
+    });
+    g_peak_pairs_per_s = 48.0 * iters / fastest;
     state.counters["pairs/s"] = benchmark::Counter(g_peak_pairs_per_s);
 #else
     state.SkipWithError("x86-64 only");
@@ -144,6 +152,19 @@ void BM_Mpdmmul(benchmark::State &state) {
     });
 }
 BENCHMARK(BM_Mpdmmul)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The same product on the portable path (what machines without AVX2 get).
+void BM_ProductPortable(benchmark::State &state) {
+    const long n = state.range(0);
+    const ProductInput &in = product_input(n);
+    Matrix C(std::size_t(n * n));
+    const int saved = tavo_fast_isa();
+    tavo_fast_select_isa(TAVO_FAST_PORTABLE);
+    timed(state, "portable product " + std::to_string(n), double(n) * n * n,
+          [&] { product(in.A.data(), int(n), int(n), in.B.data(), int(n), C.data()); });
+    tavo_fast_select_isa(saved);
+}
+BENCHMARK(BM_ProductPortable)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The literal i-j-k loop, as the product reads before any blocking.
 void BM_ProductLiteralLoop(benchmark::State &state) {
@@ -233,6 +254,29 @@ void BM_Star(benchmark::State &state) {
           [&] { matrix_star(A.data(), int(n), C.data()); });
 }
 BENCHMARK(BM_Star)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_StarPortable(benchmark::State &state) {
+    const long n = state.range(0);
+    const Matrix &A = star_input(n);
+    Matrix C(A.size());
+    const int saved = tavo_fast_isa();
+    tavo_fast_select_isa(TAVO_FAST_PORTABLE);
+    timed(state, "portable star " + std::to_string(n), double(n) * n * n,
+          [&] { matrix_star(A.data(), int(n), C.data()); });
+    tavo_fast_select_isa(saved);
+}
+BENCHMARK(BM_StarPortable)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// product_line: one row of a 1000 x 1000 by 1000 x 1000 product.
+void BM_ProductLine(benchmark::State &state) {
+    const long n = state.range(0);
+    const ProductInput &in = product_input(n);
+    Matrix out(static_cast<std::size_t>(n));
+    timed(state, "product_line " + std::to_string(n), double(n) * n, [&] {
+        product_line(int(n / 2), in.A.data(), int(n), int(n), in.B.data(), int(n), out.data());
+    });
+}
+BENCHMARK(BM_ProductLine)->Arg(1024)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // The literal pivot sweep of the closure (rows outer, columns inner).
 void BM_StarLiteralLoop(benchmark::State &state) {

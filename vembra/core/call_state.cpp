@@ -106,6 +106,18 @@ void end_call() {
     console_write(pending);
 }
 
+int fail_exception(const char *what) noexcept {
+    try {
+        if (!com_.call_failed && state.host_message.empty())
+            state.host_message = state.name + ": the plug-in failed: " + what;
+    } catch (...) {
+        // No memory for the message: the code alone must do.
+    }
+    int code = 999;
+    error_(&code);
+    return 0;
+}
+
 int fail_check(int code, const std::string &message) {
     if (!com_.call_failed && state.host_message.empty())
         state.host_message = message;

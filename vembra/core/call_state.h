@@ -9,6 +9,7 @@
 
 #include "vembra/core/host_call.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,20 @@ void end_call();
 
 // Records a failed host check: the message, then error_(code).
 int fail_check(int code, const std::string &message);
+
+// Marks the call failed by an exception (999, with its text).
+int fail_exception(const char *what) noexcept;
+
+// Runs the body of an interface routine so that no C++ exception leaves
+// it: an exception fails the call with error 999 and the routine returns 0.
+template <typename Body> int guarded(Body &&body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception &e) {
+        return fail_exception(e.what());
+    } catch (...) {
+        return fail_exception("unknown exception");
+    }
+}
 
 } // namespace vembra::detail

@@ -64,27 +64,37 @@ void fail_with(int code, const std::string &text) {
 extern "C" void vemprint(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = format_text(format, args);
+    try {
+        print_text(format_text(format, args));
+    } catch (...) {
+        // Without memory for the text there is nothing to print.
+    }
     va_end(args);
-    print_text(text);
 }
 
 extern "C" int Vemstring(const char *text) {
-    if (text != nullptr)
+    if (text == nullptr)
+        return 0;
+    return vembra::detail::guarded([&]() -> int {
         print_text(text);
-    return 0;
+        return 0;
+    });
 }
 
 extern "C" int Vemerror(int code, const char *format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = format_text(format, args);
+    int result = vembra::detail::guarded([&]() -> int {
+        fail_with(code, format_text(format, args));
+        return 0;
+    });
     va_end(args);
-    fail_with(code, text);
-    return 0;
+    return result;
 }
 
 extern "C" int cerro(const char *message) {
-    fail_with(999, message != nullptr ? message : "");
-    return 0;
+    return vembra::detail::guarded([&]() -> int {
+        fail_with(999, message != nullptr ? message : "");
+        return 0;
+    });
 }
