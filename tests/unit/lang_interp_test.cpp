@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <pthread.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,4 +242,34 @@ TEST(LangInterp, LimitsBoundWork) {
     // expressions, never a stack overflow.
     EXPECT_FALSE(in.run_protected("function r = down(n), r = 1 + (1 + (1 + (1 + down(n + 1)))); end; down(1)", ""));
     EXPECT_EQ(in.last_error_code, 26);
+}
+
+TEST(LangInterp, SmallThreadStacksAreGuardedToo) {
+    // On a thread with a small stack, deep recursion through nested
+    // expressions must end in error 26 before the stack runs out.
+    struct Result {
+        bool ok = true;
+        int code = 0;
+    } result;
+    auto body = [](void *p) -> void * {
+        auto *r = static_cast<Result *>(p);
+        Interpreter in;
+        std::string deep;
+        for (int k = 0; k < 60; ++k) deep += "(1 + ";
+        deep += "f(n + 1)";
+        for (int k = 0; k < 60; ++k) deep += ")";
+        ConsoleCapture quiet;
+        r->ok = in.run_protected("function r = f(n), r = " + deep + "; end; f(1)", "");
+        r->code = in.last_error_code;
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1024 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &result), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.code, 26);
 }

@@ -15,21 +15,31 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <pthread.h>
 #include <sys/resource.h>
 
 namespace vembra::lang {
 
 namespace {
 
-// How much of the thread's stack the evaluator may use before deep
-// recursion becomes error 26 instead of a crash.
+// How much of the running thread's stack the evaluator may use before deep
+// recursion becomes error 26 instead of a crash: half of it, at most 128 MB.
 std::size_t stack_budget() {
-    rlimit rl{};
-    std::size_t limit = 8u << 20;
-    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur > 0)
-        limit = std::size_t(rl.rlim_cur);
-    if (limit > (256u << 20)) limit = 256u << 20;
-    return limit / 2;
+    std::size_t size = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void *addr = nullptr;
+        if (pthread_attr_getstack(&attr, &addr, &size) != 0) size = 0;
+        pthread_attr_destroy(&attr);
+    }
+    if (size == 0) {
+        rlimit rl{};
+        size = 8u << 20;
+        if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur > 0)
+            size = std::size_t(rl.rlim_cur);
+    }
+    if (size > (256u << 20)) size = 256u << 20;
+    return size / 2;
 }
 
 } // namespace
@@ -40,7 +50,7 @@ Interpreter::Interpreter() {
 }
 
 void Interpreter::guard_stack() {
-    static const std::size_t budget = stack_budget();
+    static thread_local const std::size_t budget = stack_budget();
     const char *p = static_cast<const char *>(__builtin_frame_address(0));
     std::size_t used = std::size_t(p < stack_base_ ? stack_base_ - p : p - stack_base_);
     if (used > budget)
