@@ -126,6 +126,42 @@ int impmatops_(void);
 /* Built-in function gateway for max-plus arguments (function_number 1..39). */
 int impelm_(void);
 
+/* ---- section "mpmore": what the operator and function codes compute ---
+ *
+ * impmatops_ (A operand 1, B operand 2; results of type 257 unless said):
+ *   9, 27, 28   A / B: greatest X with X (x) B <= A (error 11: columns
+ *               differ); 10, 29, 30  A \ B: greatest X with A (x) X <= B
+ *               (error 12: rows differ).  Both leave PCZERO = +inf and
+ *               PCTOP = -inf until the next gateway entry.  An empty
+ *               shared dimension gives +inf everywhere.
+ *   18          A ^ B: element-wise for a scalar A or a vector A with a
+ *               scalar B; A^p for square A and whole p >= 0 (p - 1
+ *               products, same bits as the column recurrence); negative
+ *               p and complex A^p: error 999; other powers are handed to
+ *               function 29 of impelm_ (function_request 6).  Error 20: A
+ *               not square.
+ *   17          A' (second parts negated); 11..16 comparisons, a boolean
+ *               result (type 4); 36..47 the same frame, all false.
+ *               Errors 57 (ordering of complexes), 60 (shapes differ).
+ *   1, 23, 24   [A, B] (error 5); 4, 25, 26 [A; B] (error 6); error 14
+ *               for an identity-shaped operand.
+ *   3           A(i) (operands i, A), A(i, j) (operands i, j, A): error 21
+ *               for an index beyond the matrix or not a positive whole
+ *               number, 36 for four operands, 14 for an identity-shaped A.
+ *   2, 34, 35   A(i) = B (operands i, B, A), A(i, j) = B (i, j, B, A), A
+ *               normally a reference to the named target.  Growth fills
+ *               with PCZERO; when A keeps its size and flag it is changed
+ *               where it lies and the slot gets the in-place marker (type
+ *               word -1, -1, the target's variable number, 0).  An empty B
+ *               deletes.  Error 15 for inconsistent sizes.
+ * impelm_: 1..7, 22..33, 35 ordinary numeric functions on the stored
+ * values; 8, 9 max-plus sum and product of the entries; 10..12 diag,
+ * triu, tril; 13..15 identity, random, unit matrices; 16, 17 max, min
+ * (and their positions); 18 sort (increasing, with the permutation);
+ * 19..21 Kronecker products; 31 clean; 36 first element; 37, 38 save
+ * and load on a host file unit (see host/vembra_numerics.h for the
+ * record format); 34 and 39 in the frame's section. */
+
 /* ---- display --------------------------------------------------------- */
 
 /* Prints the real m x n matrix x (leading dimension nx) on output unit
