@@ -13,7 +13,8 @@ namespace tavolib::policy {
 namespace {
 
 // Propagation from the reference node r of component k: a depth-first walk
-// of the inverse lists that sets v from the successor's bias.  It runs
+// of the inverse lists that sets v from the successor's bias (and, with
+// durations, chi; without, chi is set after all walks).  It runs
 // without a stack, because the frame of a node a != r is resumed from its
 // parent (the successor of a) at the cell after a.  Only r has two frames:
 // the outer one, and the one opened when the circuit brings the walk back
@@ -42,7 +43,8 @@ void propagate(State &s, int r, int k)
                 else
                     v[cell] = a.c - lambda + v[x];
                 a.color = k;
-                chi[cell] = lambda;
+                if constexpr (Semi)
+                    chi[cell] = lambda;
                 if (cell == r)
                     inner_r = true;
                 // The sibling is needed after this subtree: start fetching
@@ -110,7 +112,11 @@ bool visit(State &s, int s0, int k)
 
     // The reference node keeps its bias of the previous iteration.
     s.v[r] = s.v_old[r];
-    s.chi[r] = s.lambda;
+    if constexpr (Semi)
+        s.chi[r] = s.lambda;
+    else
+        s.new_c[k - 1] = s.lambda; // chi is written after the walks
+
     propagate<Semi>(s, r, k);
     return true;
 }
@@ -137,6 +143,16 @@ int determine_value_impl(State &s)
             ++start;
         ++s.component;
     } while (start < n);
+    if constexpr (!Semi) {
+        // Every node takes the mean of its component's circuit.  Done here,
+        // in one pass in node order, instead of at each node of the walk,
+        // whose order is random in memory; new_c is free until the
+        // improvement step and holds the mean of component k at k - 1.
+        double *const chi = s.chi;
+        const double *const mean = s.new_c;
+        for (int i = 0; i < n; ++i)
+            chi[i] = mean[node[i].color - 1];
+    }
     *s.NComponents = visits;
     if (s.verbosemode > 0)
         printf("Value OK\n");
