@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 using namespace vembra;
 
@@ -313,6 +314,34 @@ TEST_F(Arena, ReadingChecksEveryHeaderWord) {
     EXPECT_THROW(read_value(VEMBRA_MAXVARS + 5), VemError);
     variable_start(3) = -100;
     EXPECT_THROW(read_value(3), VemError);
+}
+
+// Random words written over the headers of every layout: the reader must
+// either give a value or throw, and never touch memory outside the arena
+// (the sanitizer build checks the second part).
+TEST_F(Arena, RandomlyCorruptedHeadersNeverReadOutsideTheArena) {
+    std::mt19937 random(20261222);
+    const std::vector<Layout> all = layouts();
+    const int words[] = {-1, 0, 1, 2, 3, 4, 5, 6, 8, 10, 15, 16, 257, 261, -3, 1 << 30, -(1 << 30), 2147483647};
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const Layout &c = all[std::size_t(random()) % all.size()];
+        clear_arena();
+        push_value(c.value);
+        const int il = iadr(variable_start(1));
+        const int span = 2 * (variable_start(2) - variable_start(1));
+        for (int hits = 1 + int(random() % 3); hits > 0; --hits) {
+            const int at = il + int(random() % std::uint32_t(span));
+            istk(at) = random() % 2 ? words[random() % (sizeof words / sizeof words[0])] : int(random());
+        }
+        try {
+            read_value(1);
+        } catch (const VemError &e) {
+            EXPECT_EQ(e.code, 999);
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 100);
 }
 
 TEST(ArenaEmpty, DeepListsAreRefusedNotRecursedForever) {
