@@ -4,7 +4,6 @@
 
 #include "host/vembra_numerics.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace tavo {
