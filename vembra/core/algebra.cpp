@@ -211,12 +211,19 @@ std::string function_label(int function_number) {
 } // namespace
 
 Gateways loaded_gateways() {
-    Gateways g;
-    g.matops = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impmatops_"));
-    g.elm = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impelm_"));
-    g.spops = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impspops_"));
-    g.spelm = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impspelm_"));
-    return g;
+    // Looked up again only when plug-ins were loaded since: every max-plus
+    // operator of a loop comes through here.
+    static Gateways cached;
+    static std::size_t cached_for = std::size_t(-1);
+    const std::size_t loaded = loaded_plugin_count();
+    if (loaded != cached_for) {
+        cached.matops = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impmatops_"));
+        cached.elm = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impelm_"));
+        cached.spops = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impspops_"));
+        cached.spelm = reinterpret_cast<int (*)(void)>(find_plugin_symbol("impspelm_"));
+        cached_for = loaded;
+    }
+    return cached;
 }
 
 int sparse_code(int code) {

@@ -3,6 +3,7 @@
 #include "vembra/core/host_call.h"
 
 #include "host/libvembra.h"
+#include "vembra/core/routing.h"
 
 #include <dlfcn.h>
 #include <dirent.h>
@@ -185,6 +186,8 @@ std::vector<std::string> load_default_plugins(const std::string &plugins_option)
         return load_plugins(install);
     return names;
 }
+
+std::size_t detail::loaded_plugin_count() { return plugins().size(); }
 
 std::vector<std::string> loaded_plugins() {
     std::vector<std::string> names;

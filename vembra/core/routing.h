@@ -5,6 +5,8 @@
 
 #include "vembra/core/host_call.h"
 
+#include <cstddef>
+
 namespace vembra::detail {
 
 struct Gateways {
@@ -13,6 +15,9 @@ struct Gateways {
     int (*spops)(void) = nullptr;  // impspops_: sparse max-plus operators
     int (*spelm)(void) = nullptr;  // impspelm_: sparse builtins, 3 = full
 };
+
+// How many plug-ins are loaded (grows only).
+std::size_t loaded_plugin_count();
 
 // The gateways of the loaded plug-ins (nullptr where none has one).
 Gateways loaded_gateways();
