@@ -31,9 +31,14 @@ std::string error_message(int code, const std::string &detail = "");
 // ---- plug-ins ---------------------------------------------------------
 
 // Loads every plug-in found in `dir` (tavolib, libvemgraph and any other
-// shared library exporting `vembra_plugin`).  Returns the names loaded.
+// shared library exporting `vembra_plugin`), in file-name order; other
+// libraries are skipped, and a library already loaded adds nothing.
+// Returns the names loaded.  Throws VemError for a missing folder, a
+// library that cannot be opened, or a host name that a loaded plug-in
+// already gives (the refused plug-in registers nothing).
 std::vector<std::string> load_plugins(const std::string &dir);
-// Loads one plug-in file; throws VemError on failure.
+// Loads one plug-in file; throws VemError on failure or when the file
+// exports no `vembra_plugin`.
 void load_plugin_file(const std::string &path);
 
 // A row of a plug-in table, known by its host name.
@@ -51,8 +56,11 @@ std::vector<TableFunction> table_functions(); // for help()
 // A named option of a call: f(a, gmode="new").
 using NamedArg = std::pair<std::string, Value>;
 
-// Runs a table row with the given inputs; returns the outputs the row
-// named (at most nlhs; a row that names none returns none).
+// Runs a table row with the given inputs; the named options follow them
+// as variables (rhs_count counts both), lhs_count is max(nlhs, 1).
+// Returns the outputs the row named, at most max(nlhs, 1); a row that
+// names none returns none; one that names fewer than nlhs is error 41.
+// Every failure throws VemError; the arena is empty afterwards either way.
 std::vector<Value> call_table_function(const TableFunction &fn,
                                        const std::vector<Value> &inputs,
                                        const std::vector<NamedArg> &options,
