@@ -11,6 +11,7 @@
 // swept pivot by pivot, and then every other entry takes the block's
 // pivots in order, in registers.
 #include "linalg/fast/dense_kernels.h"
+#include "linalg/alloc.h"
 #include "linalg/fast/fast_internal.h"
 
 #include <algorithm>
@@ -115,7 +116,9 @@ extern "C" int tavo_fast_plus_closure(double *C, ptrdiff_t n) {
         if (std::isnan(C[e])) return 1;
     const Kernels &kern = kernels();
     const ptrdiff_t q = std::min(kPivots, n);
-    double *scratch = n > 0 ? static_cast<double *>(std::malloc(sizeof(double) * 2 * q * n)) : nullptr;
+    // Through the area's one allocation path, so that its failure tests
+    // reach the sweep without scratch too.
+    double *scratch = n > 0 ? tavolib::linalg::alloc_doubles(std::size_t(n), std::size_t(q), 2) : nullptr;
     if (!scratch) {
         for (ptrdiff_t i = 0; i < n; ++i) sweep_one_pivot(kern, C, n, i);
         return 0;

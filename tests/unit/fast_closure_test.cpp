@@ -90,6 +90,23 @@ TEST(FastClosure, PositiveCircuitInALaterBlock) {
     }
 }
 
+// Without its scratch the sweep goes one pivot at a time: same results.
+TEST(FastClosure, SweepWithoutScratchGivesTheSameResults) {
+    EachIsa isas;
+    const long n = 37;
+    const Matrix A = random_matrix(n * n, Mix{0.85, 0, 0, 0.05, 0}, 55, -9, -1);
+    const Matrix want = literal_plus(A, n);
+    for (int isa : isas.sets) {
+        tavo_fast_select_isa(isa);
+        SCOPED_TRACE(fastfix::isa_name(isa));
+        Matrix C = A;
+        linalg_fail_allocation(1);
+        ASSERT_EQ(tavo_fast_plus_closure(C.data(), n), 0);
+        linalg_fail_allocation(0);
+        EXPECT_SAME_MATRIX(C, want);
+    }
+}
+
 TEST(FastClosure, DeclinesNaNAndBadArguments) {
     Matrix C = {0, NAN, -1, -INFINITY};
     const Matrix before = C;
