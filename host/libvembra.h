@@ -152,40 +152,85 @@ enum vembra_type_word {
 /* caller returns at once, the host has reported)                        */
 /* ------------------------------------------------------------------ */
 
+/* rhs_count (lhs_count) must lie in minimum..maximum (a negative minimum
+ * counts as 0); otherwise error 39 (41) "NAME: wrong number of input
+ * arguments: 3 expected".  fname is the function's name for the message. */
 int checkrhs_(char *fname, int *minimum, int *maximum, unsigned long fname_len);
 int checklhs_(char *fname, int *minimum, int *maximum, unsigned long fname_len);
-/* Reads input `number` converted to type letter "d", "i", "c" or "S"
- * (and "l" list, "t" typed list).  For "S" pass the address of a char **
- * as lr: the host stores there a NULL-free array of m*n C strings, owned by
- * the host and valid until the call returns. */
+/* Reads input `number` (1..rhs_count; named options are the last ones)
+ * with a type letter; m, n get its shape, lr its position:
+ *   "d" a real full matrix (type 1 or 257...): lr = double position of
+ *       its first element (stk(lr)); complex is error 52, others 53;
+ *   "i" the same, converted to int32 in place (truncated; values that are
+ *       not finite or outside the int32 range are error 53): lr = integer
+ *       position (istk(lr)).  The host makes it doubles again before it
+ *       reads the outputs, so the input may be an output;
+ *   "b" a boolean matrix: lr = integer position of its first element;
+ *   "c" a single string: m = 1, n = its length, lr = byte position of its
+ *       NUL-terminated bytes (cstk(lr));
+ *   "S" a string matrix: pass the address of a char ** as lr; the host
+ *       stores there an array of m*n C strings (then a NULL pointer), owned
+ *       by the host and valid until the call returns;
+ *   "l" a list or typed list, "t" a typed list: m = item count, n = 1,
+ *       lr = integer position of the list header.
+ * References are followed.  A wrong kind is error 53 naming the argument. */
 int getrhsvar_(int *number, char *type, int *m, int *n, int *lr, unsigned long type_len);
+/* Creates variable `number` (the next one after the inputs and the
+ * variables created so far, or the last created one again) of m x n:
+ * "d" doubles (lr double position), "i" int32 (lr integer position;
+ * doubles again when it becomes an output), "b" booleans (lr integer
+ * position), "c" one string of m*n bytes plus NUL (lr byte position; read
+ * back up to its first NUL).  The data start zeroed.  No room is error 17. */
 int createvar_(int *number, char *type, int *m, int *n, int *lr, unsigned long type_len);
+/* Hands the variables named in output_variable(1..) (up to the first 0)
+ * to the host.  A function without output sets output_variable(1) to 0. */
 int putlhsvar_(void);
+/* printf-style text on the host console.  During a call the text is held
+ * until the call ends; when the call then fails with 999 and
+ * message_buffer is empty, the text is the error's message. */
 void vemprint(const char *format, ...);
+/* Marks the call failed with host error `code` (the first code of a call
+ * is kept; 0 counts as 999).  Returns 0. */
 int error_(int *code);
+/* Fails the call with error 999 and `message` as its message.  Returns 0. */
 int cerro(const char *message);
+/* The number of named options f(a, name=value) of the call. */
 int numopt_(void);
 
 /* One named option of get_optionals: the table ends with name == NULL. */
 typedef struct vembra_rhs_opts {
     int position; /* -1 when absent, otherwise the variable number */
     const char *name;
-    const char *type; /* type letter */
+    const char *type; /* type letter, as getrhsvar_ takes */
     int m, n;
     int lr;
 } vembra_rhs_opts;
 
+/* Fills each entry of opts: position -1 when the option is absent,
+ * otherwise its variable number, and m, n, lr as getrhsvar_ with the
+ * entry's letter gives them.  An option the table does not name is error
+ * 999 (the message lists the known ones). */
 int get_optionals(char *name, vembra_rhs_opts opts[]);
+/* length == required, else error 60 naming the argument or option. */
 int check_length(int position, int length, int required);
+/* rows * columns == 1, else error 89. */
 int check_scalar(int position, int rows, int columns);
+/* getrhsvar_ for item `item` (1-based) of the list argument `number`. */
 int getlistrhsvar_(int *number, int *item, char *type, int *m, int *n, int *lr,
                    unsigned long type_len);
+/* Checks of list items: a scalar (error 89), a row or an empty item
+ * (error 60), `size` equal to `required` in dimension 1 (rows) or 2
+ * (columns) (error 60). */
 int check_list_scalar(int position, int item, int rows, int columns);
 int check_list_row(int position, int item, int rows, int columns);
 int check_list_one_dim(int position, int item, int dimension, int size, int required);
+/* Fails the call with `code` and the formatted text as its message. */
 int Vemerror(int code, const char *format, ...);
+/* Prints text as vemprint("%s", text) does.  Returns 0. */
 int Vemstring(const char *text);
 typedef int (*vembra_row_function)(char *name, unsigned long name_len);
+/* Runs a table row: the name goes to cha1_.function_name and to the
+ * host's messages, then function(name, strlen(name)).  Returns 0. */
 int vem_gateway(char *name, vembra_row_function function);
 
 /* ------------------------------------------------------------------ */
