@@ -3,6 +3,8 @@
 #include "linalg/fast/dense_kernels.h"
 #include "linalg/fast/fast_internal.h"
 
+#include <atomic>
+
 namespace tavo::fast {
 namespace {
 
@@ -15,12 +17,17 @@ bool cpu_has_avx2() {
 #endif
 }
 
-// -1 until the first call; the host runs one thread, so no lock.
-int g_isa = -1;
+// -1 until the first call.  Atomic only so that a program calling from
+// several threads at once reads a whole value; any thread may set it.
+std::atomic<int> g_isa{-1};
 
 int chosen() {
-    if (g_isa < 0) g_isa = cpu_has_avx2() ? TAVO_FAST_AVX2 : TAVO_FAST_PORTABLE;
-    return g_isa;
+    int isa = g_isa.load(std::memory_order_relaxed);
+    if (isa < 0) {
+        isa = cpu_has_avx2() ? TAVO_FAST_AVX2 : TAVO_FAST_PORTABLE;
+        g_isa.store(isa, std::memory_order_relaxed);
+    }
+    return isa;
 }
 
 const Kernels kPortable = {portable_mmul, portable_column, portable_tile, portable_row};
@@ -42,7 +49,8 @@ const Kernels &kernels() {
 extern "C" int tavo_fast_isa(void) { return tavo::fast::chosen(); }
 
 extern "C" int tavo_fast_select_isa(int isa) {
-    tavo::fast::g_isa =
+    const int chosen =
         isa == TAVO_FAST_AVX2 && tavo::fast::cpu_has_avx2() ? TAVO_FAST_AVX2 : TAVO_FAST_PORTABLE;
-    return tavo::fast::g_isa;
+    tavo::fast::g_isa.store(chosen, std::memory_order_relaxed);
+    return chosen;
 }
