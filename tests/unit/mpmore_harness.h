@@ -94,12 +94,18 @@ inline Outcome run(int (*gateway)(void), int code, const std::vector<Value> &ope
     // A call of the host's: host failures (cerro) mark it failed.
     vembra::detail::begin_call("mpmore");
     int named = 0;
-    if (target)
-        named = vembra::write_named(*target);
-    for (const Value &v : operands)
-        vembra::push_value(v);
-    if (target)
-        vembra::push_reference(named);
+    try {
+        if (target)
+            named = vembra::write_named(*target);
+        for (const Value &v : operands)
+            vembra::push_value(v);
+        if (target)
+            vembra::push_reference(named);
+    } catch (...) {
+        // The operands themselves did not fit: the host's error.
+        vembra::detail::end_call();
+        throw;
+    }
     const int first = vstk_.stack_top - int(operands.size()) - (target ? 1 : 0) + 1;
     reset_words(code, int(operands.size()) + (target ? 1 : 0), lhs);
     gateway();

@@ -57,8 +57,9 @@ TEST(RandomIndexing, TwoIndexExtractionPicksTheNamedElements) {
                 const size_t at = size_t(i.re[size_t(p)] - 1) + size_t(j.re[size_t(q)] - 1) * m;
                 const size_t k = size_t(p) + size_t(q) * ri;
                 EXPECT_TRUE(same_bits(got.re[k], a.re[at]));
-                if (a.complex)
+                if (a.complex) {
                     EXPECT_TRUE(same_bits(got.im[k], a.im[at]));
+                }
             }
     }
 }
