@@ -20,7 +20,7 @@ bool lhs_at_most(const ElmCall &call, int most) {
 }
 
 char first_letter(int il) {
-    if (istk(il) != VEMBRA_T_STRING || istk(il + 1) * istk(il + 2) < 1)
+    if (istk(il) != VEMBRA_T_STRING || (long long)istk(il + 1) * istk(il + 2) < 1)
         return 0;
     const int mn = istk(il + 1) * istk(il + 2);
     if (istk(il + 5) - istk(il + 4) < 2) // first string empty

@@ -24,7 +24,7 @@ extern "C" int getscalar_(char *fname, int *topk, int *lw, int *lr, unsigned lon
         code = 53;
     else if (istk(il + 3) != 0)
         code = 52;
-    else if (istk(il + 1) * istk(il + 2) != 1)
+    else if ((long long)istk(il + 1) * istk(il + 2) != 1)
         code = 89;
     if (code != 0) {
         iop_.error_word = position > 0 ? position : 1;
