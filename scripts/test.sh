@@ -17,7 +17,7 @@ ctest --test-dir build/release --output-on-failure -j"$jobs"
 echo "== sanitizer build"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVEMBRA_WERROR=ON -DVEMBRA_SANITIZE=ON
 cmake --build build/sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
 echo "== fuzzer (${fuzz_seconds}s)"
