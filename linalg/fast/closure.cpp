@@ -60,7 +60,8 @@ void sweep_one_pivot(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i) {
         pivot_column(kern, C + k * n, C + i * n, n, C[i + k * n] + 0.0, top);
 }
 
-bool finite_rule(const double *x, ptrdiff_t len) {
+// True when no entry is plus infinity: the tile rule then holds for the block.
+bool no_plus_infinity(const double *x, ptrdiff_t len) {
     for (ptrdiff_t j = 0; j < len; ++j)
         if (x[j] == INFINITY) return false;
     return true;
@@ -87,7 +88,7 @@ void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrd
         }
     }
     const ptrdiff_t ranges[2][2] = {{0, i0}, {i1, n}};
-    if (!tops && finite_rule(sc, q * n) && finite_rule(sr, q * n)) {
+    if (!tops && no_plus_infinity(sc, q * n) && no_plus_infinity(sr, q * n)) {
         for (const auto &rows : ranges)
             for (const auto &cols : ranges)
                 if (rows[1] > rows[0] && cols[1] > cols[0])
