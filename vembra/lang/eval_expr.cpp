@@ -271,6 +271,10 @@ Value Interpreter::eval_field(const Expr &e) {
 std::vector<Value> Interpreter::eval_index_args(const Expr &call, const Value &base, bool) {
     std::vector<Value> idx;
     size_t n = call.kids.size() - 1;
+    // The extents are taken before any argument runs: an argument may call
+    // a function that changes or removes the indexed variable.
+    std::vector<std::int64_t> extents;
+    for (size_t k = 0; k < n; ++k) extents.push_back(extent_for(base, k, n));
     for (size_t k = 0; k < n; ++k) {
         const Expr &a = *call.kids[k + 1];
         if (!call.names[k].empty()) throw VemError(kErrSyntax, "named option '" + call.names[k] + "' in an index");
@@ -278,7 +282,7 @@ std::vector<Value> Interpreter::eval_index_args(const Expr &call, const Value &b
             idx.push_back(colon_value());
             continue;
         }
-        dollar_.push_back(extent_for(base, k, n));
+        dollar_.push_back(extents[k]);
         struct Pop {
             std::vector<std::int64_t> &d;
             ~Pop() { d.pop_back(); }
@@ -368,41 +372,53 @@ Value Interpreter::read_target(const Expr &target) {
     }
 }
 
-bool Interpreter::fast_scalar_store(const Expr &target, const Value &v) {
-    // x(i) = s and x(i, j) = s within the bounds of a real matrix, in place:
-    // the common loop body, which would otherwise copy x every time.
-    const Expr &base = *target.kids[0];
-    if (base.kind != ExprKind::Ident || target.kids.size() < 2 || target.kids.size() > 3) return false;
-    if (v.kind != Kind::Matrix || v.type != 1 || v.complex || v.rows != 1 || v.cols != 1) return false;
-    auto it = scope().find(base.text);
-    if (it == scope().end()) return false;
-    Value &x = it->second;
-    if (x.kind != Kind::Matrix || x.type != 1 || x.complex || x.rows < 0) return false;
-    std::vector<Value> idx = eval_index_args(target, x, true);
-    std::int64_t pos[2];
-    for (size_t k = 0; k < idx.size(); ++k) {
-        const Value &i = idx[k];
-        if (i.kind != Kind::Matrix || i.type != 1 || i.complex || i.rows != 1 || i.cols != 1) return false;
-        double p = i.re[0];
-        std::int64_t extent = extent_for(x, k, idx.size());
-        if (idx.size() == 1 && p > double(extent) && p == std::floor(p) && p < 2147483647.0) {
-            // x(n + k) = s on a vector: grow in place (amortised), with
-            // the shapes of the general rule: a column unless x is a row.
-            std::int64_t n = std::int64_t(p);
-            bool row = x.rows == 1 && x.cols >= 2;
-            if (!row && x.cols > 1) return false;
-            check_size(row ? 1 : n, row ? n : 1);
-            x.re.resize(size_t(n), 0.0);
-            x.rows = row ? 1 : int(n);
-            x.cols = row ? int(n) : 1;
-            x.re[size_t(n - 1)] = v.re[0];
+bool Interpreter::store_in_place(Value &x, const std::vector<Value> &idx, const Value &v) {
+    // Insertion into a plain variable without copying it first; x is left
+    // as it was when the insertion fails.
+    if (x.is_maxplus() || v.is_maxplus() || x.rows < 0) return false;
+    if (x.kind != Kind::Matrix && x.kind != Kind::Bool && x.kind != Kind::String) return false;
+    for (auto &i : idx)
+        if (i.is_maxplus()) return false;
+    bool scalar = v.kind == Kind::Matrix && v.type == 1 && !v.complex && v.rows == 1 && v.cols == 1;
+    if (scalar && x.kind == Kind::Matrix && x.type == 1 && !x.complex && (idx.size() == 1 || idx.size() == 2)) {
+        // x(i) = s and x(i, j) = s: the common loop body, done in place.
+        std::int64_t pos[2];
+        bool simple = true;
+        for (size_t k = 0; k < idx.size() && simple; ++k) {
+            const Value &i = idx[k];
+            if (i.kind != Kind::Matrix || i.type != 1 || i.complex || i.rows != 1 || i.cols != 1) {
+                simple = false;
+                break;
+            }
+            double p = i.re[0];
+            std::int64_t extent = extent_for(x, k, idx.size());
+            if (idx.size() == 1 && p > double(extent) && p == std::floor(p) && p < 2147483647.0) {
+                // x(n + k) = s on a vector grows it in place (amortised),
+                // with the shapes of the general rule: a column unless x is a row.
+                std::int64_t n = std::int64_t(p);
+                bool row = x.rows == 1 && x.cols >= 2;
+                if (!row && x.cols > 1) {
+                    simple = false;
+                    break;
+                }
+                check_size(row ? 1 : n, row ? n : 1);
+                x.re.resize(size_t(n), 0.0);
+                x.rows = row ? 1 : int(n);
+                x.cols = row ? int(n) : 1;
+                x.re[size_t(n - 1)] = v.re[0];
+                return true;
+            }
+            if (!(p >= 1 && p <= double(extent)) || p != std::floor(p)) simple = false;
+            else pos[k] = std::int64_t(p) - 1;
+        }
+        if (simple) {
+            std::int64_t k = idx.size() == 1 ? pos[0] : pos[1] * x.rows + pos[0];
+            x.re[size_t(k)] = v.re[0];
             return true;
         }
-        if (!(p >= 1 && p <= double(extent)) || p != std::floor(p)) return false;
-        pos[k] = std::int64_t(p) - 1;
     }
-    std::int64_t k = idx.size() == 1 ? pos[0] : pos[1] * x.rows + pos[0];
-    x.re[size_t(k)] = v.re[0];
+    Value r = insert(x, plain_indices(idx), v);
+    x = std::move(r);
     return true;
 }
 
@@ -418,10 +434,21 @@ void Interpreter::assign_to(const Expr &target, Value v) {
         return;
     }
     case ExprKind::Call: {
-        if (fast_scalar_store(target, v)) return;
-        Value base = read_target(*target.kids[0]);
+        const Expr &b = *target.kids[0];
+        if (b.kind == ExprKind::Ident) {
+            const Value none = empty_matrix();
+            const Value *found = find_variable(b.text);
+            std::vector<Value> idx = eval_index_args(target, found ? *found : none, true); // no copy
+            // The arguments may have changed the variable: look it up again.
+            auto it = scope().find(b.text);
+            if (it != scope().end() && !idx.empty() && store_in_place(it->second, idx, v)) return;
+            Value current = it != scope().end() ? it->second : empty_matrix();
+            scope()[b.text] = insert_value(std::move(current), std::move(idx), v);
+            return;
+        }
+        Value base = read_target(b);
         std::vector<Value> idx = eval_index_args(target, base, true);
-        assign_to(*target.kids[0], insert_value(std::move(base), std::move(idx), v));
+        assign_to(b, insert_value(std::move(base), std::move(idx), v));
         return;
     }
     default: throw VemError(kErrSyntax, "invalid assignment target");
@@ -436,8 +463,12 @@ std::vector<Value> Interpreter::eval_call(const Expr &e, int nargout) {
         const Value *var = find_variable(name);
         if (!var && constant_value(name, c)) var = &c;
         if (var) {
-            Value base = *var;
-            return {index_value(base, eval_index_args(e, base, false))};
+            // Indexed in place, not copied: the arguments run first, then
+            // the variable is looked up again in case they removed it.
+            std::vector<Value> idx = eval_index_args(e, *var, false);
+            if (var != &c && !(var = find_variable(name)))
+                throw VemError(kErrUndefined, "undefined variable: " + name);
+            return {index_value(*var, std::move(idx))};
         }
         if (!is_function_name(name)) throw VemError(kErrUndefined, "undefined variable or function: " + name);
         std::vector<Value> args;

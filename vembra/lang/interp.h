@@ -123,7 +123,7 @@ class Interpreter {
     void assign_to(const Expr &target, Value v);
     void display_target(const Expr &target);
     Value read_target(const Expr &target);
-    bool fast_scalar_store(const Expr &target, const Value &v);
+    bool store_in_place(Value &x, const std::vector<Value> &idx, const Value &v);
 
     Value eval(const Expr &e);
     std::vector<Value> eval_multi(const Expr &e, int nargout);
