@@ -292,6 +292,27 @@ TEST(HowardTrace, ImprovementTexts)
     EXPECT_EQ(r.iterations, 2);
 }
 
+TEST(HowardExamples, ReferenceNodeTakesItsSecondBiasForLaterPredecessors)
+{
+    // Circuit 0->1->2->0 and a tree node 3->2.  The walk from 0 ends at the
+    // reference node r = 2, which first keeps v_old(2) = 0.4; the
+    // propagation comes back round the circuit and sets v(2) again from
+    // v(0), a value that differs from 0.4 in the last bits because the mean
+    // 0.7/3 is not exact.  Node 3 comes after the circuit predecessor 1 in
+    // the list of 2, so it must take the second value.
+    const Graph g{4, {0, 1, 1, 2, 2, 0, 3, 2}, {0.1, 0.2, 0.4, 0.3}};
+    const Result r = run_howard(g);
+    ASSERT_EQ(r.code, HOWARD_OK);
+    const double lambda = (0.4 + 0.1 + 0.2) / 3;
+    const double v1 = 0.2 - lambda + 0.4;
+    const double v0 = 0.1 - lambda + v1;
+    const double v2 = 0.4 - lambda + v0;
+    ASSERT_NE(v2, 0.4); // the fixture shows the order only if this holds
+    EXPECT_EQ(r.v, (std::vector<double>{v0, v1, v2, 0.3 - lambda + v2}));
+    EXPECT_EQ(r.chi, (std::vector<double>{lambda, lambda, lambda, lambda}));
+    EXPECT_EQ(r.iterations, 1);
+}
+
 TEST(HowardLimits, LongPathIntoACircuitDoesNotExhaustTheStack)
 {
     // A path of 10^6 nodes into a self-loop: the propagation depth is the
