@@ -87,7 +87,8 @@ int sign(const Operand &x) {
 } // namespace
 
 int elm_simple(ElmCall &call) {
-    if (!call.has_top)
+    // One argument: a second one would be left on the stack as a result.
+    if (call.rhs != 1 && call.fn != 29)
         return fail(39);
     if (!lhs_at_most(call, 1))
         return 0;

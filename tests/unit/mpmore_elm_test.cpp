@@ -181,6 +181,7 @@ TEST(NumericFunctions, ValuesInPlace) {
         {"ceiling leaves second parts", 33, {cmat(1, 1, {1.5}, {-0.5})}, 0,
          {cmat(1, 1, {2}, {-0.5})}},
         {"empty stays empty", 1, {empty()}, 0, {empty()}},
+        {"one argument only", 1, {row({1}), row({2})}, 39, {}},
         {"square root", 27, {row({4, 9})}, 0, {row({2, 3})}},
         {"square root of a negative", 27, {row({-4, 1})}, 0, {cmat(1, 2, {0, 1}, {2, 0})}},
         {"logarithm of zero", 28, {row({0, 2})}, 32, {}},
