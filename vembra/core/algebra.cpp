@@ -145,7 +145,7 @@ std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, Oper
     if (top < 1)
         throw VemError(999, who + ": the plug-in left no result");
     int changed = 0;
-    if (is_inplace_marker(top, &changed)) {
+    if (is_inplace_marker(top, &changed, who)) {
         if (code != 2 || changed != named)
             throw VemError(999, who + ": the plug-in left an in-place marker for variable " +
                                     std::to_string(changed) + ", which it was not given");

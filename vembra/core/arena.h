@@ -69,7 +69,7 @@ int type_at(int k, const std::string &who = "");
 
 // True when variable k holds the in-place marker (type word -1, second
 // word -1); *named receives its third word, the changed variable.
-bool is_inplace_marker(int k, int *named);
+bool is_inplace_marker(int k, int *named, const std::string &who = "");
 
 // Integer position of the header of variable k, checked against the arena.
 int header_of(int k, const std::string &who = "");

@@ -244,8 +244,8 @@ int type_at(int k, const std::string &who) {
     return istk(il);
 }
 
-bool is_inplace_marker(int k, int *named) {
-    const int il = header_of(k);
+bool is_inplace_marker(int k, int *named, const std::string &who) {
+    const int il = header_of(k, who);
     if (il + 2 > 2 * std::int64_t(stack_.size))
         return false;
     if (istk(il) != -1 || istk(il + 1) != -1)
