@@ -97,6 +97,7 @@ int elm_construct(ElmCall &call) {
     // Only the identity keeps the identity-shaped form.
     if (call.fn != 13 && (m < 0 || n < 0))
         m = n = 1;
+    // With no argument the result is a new variable on top.
     const int slot = vstk_.stack_top - call.rhs + 1;
     const int il = iadr(variable_start(slot));
     const int l = data_start(il);
@@ -107,8 +108,6 @@ int elm_construct(ElmCall &call) {
     }
     if (!has_room(l + int(count)))
         return 0;
-    if (call.rhs == 0)
-        variable_start(slot) = variable_start(vstk_.stack_top + 1);
     vstk_.stack_top = slot;
     double *x = &stk(l);
     switch (call.fn) {
