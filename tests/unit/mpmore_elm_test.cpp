@@ -161,6 +161,13 @@ TEST(MaxPlusFunctions, KroneckerCleanAndFirst) {
     });
 }
 
+TEST(MaxPlusFunctions, FirstOfAValueThatIsNoMatrixGoesToTheHost) {
+    Outcome first = elm(36, {text("abc")});
+    EXPECT_EQ(first.error, 0);
+    EXPECT_EQ(first.request, -1);
+    EXPECT_STREQ(vembra_requested_function(), "skarp");
+}
+
 TEST(NumericFunctions, ValuesInPlace) {
     const double pi = std::acos(-1.0);
     run_cases({
