@@ -15,7 +15,7 @@ std::int64_t wanted_size = kDefaultStackSize;
 
 [[noreturn]] void no_room(std::int64_t need) {
     iop_.error_word = int(need > 2147483647 ? 2147483647 : need);
-    throw VemError(17, error_message(17));
+    throw VemError(17, error_message(17, std::to_string(need) + " more doubles needed"));
 }
 
 [[noreturn]] void malformed(const char *what) {

@@ -91,6 +91,8 @@ VemError call_error() {
         std::string detail;
         if (names_argument(code) && iop_.error_word > 0)
             detail = "argument " + std::to_string(iop_.error_word);
+        if (code == 17 && iop_.error_word > 0)
+            detail = std::to_string(iop_.error_word) + " more doubles needed";
         message = error_message(code, detail);
         if (!state.name.empty() && state.name_in_messages)
             message = state.name + ": " + message;

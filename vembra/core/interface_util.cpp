@@ -307,7 +307,7 @@ int create_variable(int k, char type, int m, int n, int *lr) {
     if (end > free_end()) {
         const std::int64_t over = end - free_end();
         iop_.error_word = int(over > 2147483647 ? 2147483647 : over);
-        return fail_check(17, fname + ": " + error_message(17));
+        return fail_check(17, fname + ": " + error_message(17, std::to_string(over) + " more doubles needed"));
     }
     // A variable created again replaces the last one, and its view.
     auto &views = state.int_views;
