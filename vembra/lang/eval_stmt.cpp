@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -57,7 +58,18 @@ void Interpreter::guard_stack() {
         throw VemError(kErrRecursion, "recursion too deep: the evaluator's stack is exhausted");
 }
 
+namespace {
+volatile std::sig_atomic_t g_interrupt = 0;
+}
+
+void request_interrupt() { g_interrupt = 1; }
+void clear_interrupt() { g_interrupt = 0; }
+
 void Interpreter::count_step() {
+    if (g_interrupt) {
+        g_interrupt = 0;
+        throw VemError(kErrUser, "interrupted");
+    }
     if (step_limit_ > 0 && ++steps_ > step_limit_)
         throw VemError(kErrRecursion, "statement limit of " + std::to_string(step_limit_) + " reached");
 }

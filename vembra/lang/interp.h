@@ -41,6 +41,11 @@ struct Builtin {
     bool accepts_options = false;
 };
 
+// Asks the running statement to stop with error 999 "interrupted" at the
+// next statement or loop round.  Safe to call from a signal handler.
+void request_interrupt();
+void clear_interrupt();
+
 // Every builtin, by name (the tables of the builtins_*.cpp files).
 const Builtin *find_builtin(const std::string &name);
 std::vector<const Builtin *> all_builtins();

@@ -4,6 +4,7 @@
 #include "idle.h"
 #include "parser.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,8 @@
 namespace vembra::lang {
 
 namespace {
+
+void on_interrupt(int) { request_interrupt(); }
 
 int idle_hook() {
     try {
@@ -55,7 +58,13 @@ bool read_line(bool tty, const char *prompt, std::string &line) {
 int run_repl(Interpreter &in) {
     bool tty = isatty(STDIN_FILENO) != 0;
     std::string hist = history_path();
+    struct sigaction old {};
     if (tty) {
+        // Ctrl-C stops the running statement, not the session.
+        struct sigaction sa {};
+        sa.sa_handler = on_interrupt;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &old);
         rl_event_hook = idle_hook;
         using_history();
         if (!hist.empty()) read_history(hist.c_str());
@@ -71,6 +80,7 @@ int run_repl(Interpreter &in) {
             std::string entry = chunk.substr(0, chunk.size() - 1);
             add_history(entry.c_str());
         }
+        clear_interrupt(); // a Ctrl-C typed at the prompt stops nothing
         try {
             in.run_protected(chunk, "");
         } catch (const ExitRequest &e) {
@@ -83,6 +93,7 @@ int run_repl(Interpreter &in) {
     }
     if (!chunk.empty()) in.run_protected(chunk, ""); // input ended inside a block: report it
     if (tty) {
+        sigaction(SIGINT, &old, nullptr);
         if (!hist.empty()) write_history(hist.c_str());
         std::fputs("\n", stdout);
     }
