@@ -127,14 +127,18 @@ double *allocate_table(std::size_t cells)
 #ifdef MADV_HUGEPAGE
     constexpr std::size_t huge_page = std::size_t{2} << 20;
     if (bytes >= huge_page) {
-        void *p = nullptr;
-        if (posix_memalign(&p, huge_page, (bytes + huge_page - 1) / huge_page * huge_page) != 0)
-            return nullptr;
-        madvise(p, bytes, MADV_HUGEPAGE); // advice only: a refusal changes nothing
+        void *p = tavolib::karp::allocate((bytes + huge_page - 1) / huge_page * huge_page, huge_page);
+        if (p != nullptr)
+            madvise(p, bytes, MADV_HUGEPAGE); // advice only: a refusal changes nothing
         return static_cast<double *>(p);
     }
 #endif
-    return static_cast<double *>(std::malloc(bytes));
+    return static_cast<double *>(tavolib::karp::allocate(bytes, alignof(double)));
+}
+
+double *allocate_doubles(std::size_t count)
+{
+    return static_cast<double *>(tavolib::karp::allocate(count * sizeof(double), alignof(double)));
 }
 
 int karp_memory_failure()
@@ -177,7 +181,7 @@ extern "C" int Karp_Checked(const int *ij, const double *A, int nnodes, int narc
         return karp_memory_failure();
     const std::size_t cells = (static_cast<std::size_t>(n) + 1) * static_cast<std::size_t>(n);
     double *table = allocate_table(cells);
-    double *running_min = static_cast<double *>(std::malloc(static_cast<std::size_t>(n) * sizeof(double)));
+    double *running_min = allocate_doubles(static_cast<std::size_t>(n));
     if (table == nullptr || running_min == nullptr) {
         std::free(table);
         std::free(running_min);
@@ -217,7 +221,7 @@ extern "C" int Karp_Big_Checked(const int *ij, const double *A, int nnodes, int 
     // Step 1: current row, next row, D_n, the running minima, and the arcs
     // grouped by head.
     tavolib::karp::HeadIndex index;
-    double *block = static_cast<double *>(std::malloc(4 * static_cast<std::size_t>(n) * sizeof(double)));
+    double *block = allocate_doubles(4 * static_cast<std::size_t>(n));
     if (block == nullptr || !tavolib::karp::build_head_index(ij, A, n, narcs, index)) {
         std::free(block);
         std::printf("Error in Karp_Big... memory allocation failed...\n");

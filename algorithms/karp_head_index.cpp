@@ -3,9 +3,24 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <stdlib.h>
 #include <limits>
 
 namespace tavolib::karp {
+
+namespace {
+
+void *allocate_aligned(std::size_t bytes, std::size_t alignment)
+{
+    if (alignment <= alignof(std::max_align_t))
+        return std::malloc(bytes);
+    void *p = nullptr;
+    return posix_memalign(&p, alignment, bytes) == 0 ? p : nullptr;
+}
+
+} // namespace
+
+void *(*allocate)(std::size_t, std::size_t) = allocate_aligned;
 
 void release_head_index(HeadIndex &index)
 {
@@ -20,10 +35,11 @@ bool build_head_index(const int *ij, const double *A, int nnodes, int narcs, Hea
     index = HeadIndex{};
     // Doubles first, then the runs, then the ints, so that each part stays
     // aligned.  A run has at least one node: at most n runs.
-    index.block = std::malloc(m * sizeof(double) + n * sizeof(HeadRun) + (m + n) * sizeof(int));
+    index.block = allocate(m * sizeof(double) + n * sizeof(HeadRun) + (m + n) * sizeof(int),
+                           alignof(double));
     // Scratch: in-degree, start per degree, node at each position, first
     // slot and stride of each position's arcs, next free slice.
-    int *scratch = static_cast<int *>(std::malloc((n + (m + 2) + 4 * n) * sizeof(int)));
+    int *scratch = static_cast<int *>(allocate((n + (m + 2) + 4 * n) * sizeof(int), alignof(int)));
     if (index.block == nullptr || scratch == nullptr) {
         std::free(index.block);
         std::free(scratch);

@@ -11,7 +11,14 @@
 // is exactly the one that relaxing the arcs in list order gives.
 #pragma once
 
+#include <cstddef>
+
 namespace tavolib::karp {
+
+// The one allocation path of Karp and Karp_Big: `bytes` aligned to
+// `alignment` (a power of two), released with std::free; nullptr when the
+// memory cannot be had.  Tests replace it to fail chosen allocations.
+extern void *(*allocate)(std::size_t bytes, std::size_t alignment);
 
 struct HeadRun {
     int begin;  // first position of the run

@@ -1,6 +1,8 @@
 // Karp and Karp_Big: the maximal cycle mean reachable from a start node.
 #include "tavolib.h"
 
+#include "algorithms/karp_head_index.h" // the allocation hook
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -265,6 +267,74 @@ TEST(KarpCycleMean, OversizedTableIsRefusedWithAdviceInsteadOfEndingTheProcess)
                    "You may try Karp_Big, which is twice slower\n"
                    "but only requires a linear space\n");
     EXPECT_EQ(result, 7.0);
+}
+
+} // namespace
+
+namespace {
+
+// Fails the countdown-th allocation of Karp's single allocation path.
+int countdown = 0;
+void *(*real_allocate)(std::size_t, std::size_t) = nullptr;
+void *failing_allocate(std::size_t bytes, std::size_t alignment)
+{
+    if (countdown > 0 && --countdown == 0)
+        return nullptr;
+    return real_allocate(bytes, alignment);
+}
+
+TEST(KarpCycleMean, EveryAllocationFailureIsReportedAndTheNextCallWorks)
+{
+    // Each allocation in turn fails: the call returns the memory code with
+    // its text, leaks nothing (the sanitizer build checks), and the process
+    // goes on; once no allocation is left to fail, the result is right.
+    // 600 nodes make the table larger than a huge page.
+    const int n = 600;
+    std::vector<int> ij(2 * 2 * n);
+    std::vector<double> A(2 * n);
+    Set_Rand_Seed(11);
+    Make_Rand_Sparse_Matrix(n, 2, ij.data(), A.data());
+    double expected = 0;
+    Karp(ij.data(), A.data(), n, 2 * n, 0, &expected);
+
+    struct Variant {
+        const char *name;
+        int (*run)(const int *, const double *, int, int, int, double *);
+        const char *text;
+    };
+    const Variant variants[] = {
+        {"Karp", Karp_Checked,
+         "Error in Karp... memory allocation failed...\n"
+         "You may try Karp_Big, which is twice slower\n"
+         "but only requires a linear space\n"},
+        {"Karp_Big", Karp_Big_Checked, "Error in Karp_Big... memory allocation failed...\n"},
+    };
+    real_allocate = tavolib::karp::allocate;
+    tavolib::karp::allocate = failing_allocate;
+    for (const Variant &v : variants) {
+        SCOPED_TRACE(v.name);
+        int failures = 0;
+        for (int nth = 1; nth < 20; ++nth) {
+            countdown = nth;
+            double result = 7.0;
+            int code = -1;
+            const std::string out = run_captured(
+                [&] { code = v.run(ij.data(), A.data(), n, 2 * n, 0, &result); });
+            if (countdown > 0) { // fewer than nth allocations: it succeeded
+                EXPECT_EQ(code, 0);
+                EXPECT_EQ(result, expected);
+                EXPECT_EQ(out, "");
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(code, TAVOLIB_PATH_NO_MEMORY) << "allocation " << nth;
+            EXPECT_EQ(out, v.text) << "allocation " << nth;
+            EXPECT_EQ(result, 7.0);
+        }
+        EXPECT_GE(failures, 3); // the index, its scratch space and the rows
+    }
+    countdown = 0;
+    tavolib::karp::allocate = real_allocate;
 }
 
 } // namespace
