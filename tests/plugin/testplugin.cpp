@@ -370,6 +370,29 @@ int tp_create(char *fname, unsigned long) {
     return 0;
 }
 
+// tp_read(letter, x): reads x with the type letter given as a string and
+// gives its [m, n] as the host reported them.
+int tp_read(char *fname, unsigned long) {
+    int m, n, ll, lr;
+    if (!inputs(fname, 2, 2) || !get(1, "c", &m, &n, &ll))
+        return 0;
+    const char letter[2] = {n > 0 ? cstk(ll) : 'd', '\0'};
+    union {
+        int position;
+        char **strings;
+    } where;
+    int xm = -99, xn = -99;
+    if (!get(2, letter, &xm, &xn, &where.position))
+        return 0;
+    if (!create(3, "d", 1, 2, &lr))
+        return 0;
+    stk(lr) = xm;
+    stk(lr + 1) = xn;
+    output_variable(1) = 3;
+    putlhsvar_();
+    return 0;
+}
+
 // tp_throw(): lets a C++ exception out of the gateway.
 int tp_throw(char *, unsigned long) { throw std::runtime_error("thrown inside the plug-in"); }
 
@@ -400,7 +423,7 @@ const Row rows[] = {
     {"tp_buffer", tp_buffer}, {"tp_code", tp_code},         {"tp_three", tp_three},
     {"tp_one", tp_one},       {"tp_big", tp_big},           {"tp_bad", tp_bad},
     {"tp_throw", tp_throw},   {"tp_counts", tp_counts},     {"tp_twice", tp_twice},
-    {"tp_create", tp_create},
+    {"tp_create", tp_create}, {"tp_read", tp_read},
 };
 constexpr int row_count = int(sizeof rows / sizeof rows[0]);
 

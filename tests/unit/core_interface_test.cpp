@@ -238,6 +238,61 @@ TEST_F(Interface, EveryFailureHasItsNumberAndMessageAndLeavesTheArenaEmpty) {
     }
 }
 
+// Every type letter against every kind of value: the shape when the
+// letter fits, otherwise the argument-type error -- never a wrong read.
+TEST_F(Interface, EveryTypeLetterAgainstEveryKindOfValue) {
+    Value sparse;
+    sparse.kind = Kind::Sparse;
+    sparse.type = 261;
+    sparse.rows = 2;
+    sparse.cols = 2;
+    sparse.row_count = {1, 0};
+    sparse.col_index = {2};
+    sparse.re = {4};
+    struct Kindred {
+        const char *name;
+        Value value;
+        // expected [m n] per letter d i b c S l t, or {error code, 0} as {-code}
+        std::vector<std::vector<double>> expected;
+    };
+    const std::vector<double> e52 = {-52}, e53 = {-53};
+    const std::vector<Kindred> kinds = {
+        {"real 2x3", Value::matrix(2, 3), {{2, 3}, {2, 3}, e53, e53, e53, e53, e53}},
+        {"complex", Value::complex_scalar(1, 2), {e52, e52, e53, e53, e53, e53, e53}},
+        {"max-plus", row({1, 2}, 257), {{1, 2}, {1, 2}, e53, e53, e53, e53, e53}},
+        {"empty", Value::empty(), {{0, 0}, {0, 0}, e53, e53, e53, e53, e53}},
+        {"boolean", bools({1, 0}), {e53, e53, {1, 2}, e53, e53, e53, e53}},
+        {"string", Value::string("abc"), {e53, e53, e53, {1, 3}, {1, 1}, e53, e53}},
+        {"strings 2x1", strings(2, 1, {"a", "b"}), {e53, e53, e53, e53, {2, 1}, e53, e53}},
+        {"list", Value::list({Value::scalar(1), Value::string("x")}), {e53, e53, e53, e53, e53, {2, 1}, e53}},
+        {"typed list", Value::tlist({strings(1, 1, {"t"}), Value::scalar(1)}),
+         {e53, e53, e53, e53, e53, {2, 1}, {2, 1}}},
+        {"sparse", sparse, {e53, e53, e53, e53, e53, e53, e53}},
+    };
+    const char letters[] = "dibcSlt";
+    for (const Kindred &k : kinds) {
+        for (int l = 0; l < 7; ++l) {
+            SCOPED_TRACE(std::string(k.name) + " as " + letters[l]);
+            const std::vector<double> &want = k.expected[std::size_t(l)];
+            try {
+                auto out = call("tp_read", {Value::string(std::string(1, letters[l])), k.value});
+                EXPECT_EQ(out.at(0).re, want);
+            } catch (const VemError &e) {
+                EXPECT_EQ(std::vector<double>{double(-e.code)}, want) << e.message;
+                EXPECT_EQ(e.message.rfind("tp_read: argument 2 must be", 0), 0u) << e.message;
+            }
+            expect_clean();
+        }
+    }
+    try {
+        call("tp_read", {Value::string("x"), Value::scalar(1)});
+        ADD_FAILURE() << "no error";
+    } catch (const VemError &e) {
+        EXPECT_EQ(e.code, 999);
+        EXPECT_EQ(e.message, "tp_read: unknown type letter \"x\" for argument 2");
+    }
+}
+
 TEST_F(Interface, MalformedResultsOfAPlugInAreErrorsNotCrashes) {
     for (int mode = 1; mode <= 9; ++mode) {
         SCOPED_TRACE(mode);
