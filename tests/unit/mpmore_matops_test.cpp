@@ -79,10 +79,11 @@ TEST(Power, HandsOffWhatItDoesNotCompute) {
 }
 
 TEST(Power, MatchesRepeatedProductsToTheBit) {
-    // A ^ p against p - 1 left products computed one entry at a time.
+    // A ^ p against p - 1 left products computed one entry at a time;
+    // large enough for the fast product kernel to take the products.
     std::mt19937 gen(3);
     std::uniform_real_distribution<double> d(-5.0, 5.0);
-    const int n = 9;
+    const int n = 24;
     std::vector<double> v(n * n);
     for (double &x : v)
         x = d(gen) < -4.0 ? kEps : d(gen) / 3.0;
