@@ -12,6 +12,9 @@ namespace vembra {
 namespace {
 
 std::int64_t wanted_size = kDefaultStackSize;
+// The memory this file allocated; a test may lend the host an arena of
+// its own through stack_, which is then never freed here.
+double *owned_arena = nullptr;
 
 [[noreturn]] void no_room(std::int64_t need) {
     iop_.error_word = int(need > 2147483647 ? 2147483647 : need);
@@ -233,7 +236,10 @@ void set_stack_size(std::int64_t doubles) {
         throw VemError(999, "stacksize: the stack is in use; the size can change only between calls");
     wanted_size = doubles;
     if (stack_.data != nullptr && stack_.size != doubles) {
-        std::free(stack_.data);
+        if (stack_.data == owned_arena) {
+            std::free(owned_arena);
+            owned_arena = nullptr;
+        }
         stack_.data = nullptr;
         stack_.size = 0;
     }
@@ -258,7 +264,10 @@ void reset_arena() {
             throw VemError(17, error_message(17, "the system refused " + std::to_string(wanted_size) +
                                                      " doubles"));
         }
-        stack_.data = static_cast<double *>(memory);
+        if (owned_arena != nullptr)
+            std::free(owned_arena);
+        owned_arena = static_cast<double *>(memory);
+        stack_.data = owned_arena;
         stack_.size = int(wanted_size);
     }
     clear_arena();
