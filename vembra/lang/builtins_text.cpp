@@ -76,8 +76,8 @@ std::string format_items(const std::string &fmt0, const std::vector<Item> &items
             }
             // %[flags][width][.precision]conversion
             size_t q = k + 1;
-            std::string spec = "%";
-            while (q < fmt.size() && std::string("-+ 0#").find(fmt[q]) != std::string::npos) spec.push_back(fmt[q++]);
+            std::string pattern = "%";
+            while (q < fmt.size() && std::string("-+ 0#").find(fmt[q]) != std::string::npos) pattern.push_back(fmt[q++]);
             int width = 0, prec = -1;
             while (q < fmt.size() && std::isdigit((unsigned char)fmt[q]) && width < 100000) width = width * 10 + (fmt[q++] - '0');
             if (q < fmt.size() && fmt[q] == '.') {
@@ -101,15 +101,15 @@ std::string format_items(const std::string &fmt0, const std::vector<Item> &items
             }
             const Item &it = items[used++];
             ++consumed_this_pass;
-            if (width > 0) spec += std::to_string(width);
-            if (prec >= 0) spec += "." + std::to_string(prec);
+            if (width > 0) pattern += std::to_string(width);
+            if (prec >= 0) pattern += "." + std::to_string(prec);
             std::vector<char> buf(size_t(width) + size_t(std::max(prec, 0)) + 400);
             if (conv == 's') {
                 std::string text = it.is_text ? it.text : format_number(it.num);
                 if (prec >= 0 && size_t(prec) < text.size()) text.resize(size_t(prec));
                 if (text.size() < size_t(width)) {
                     std::string pad(size_t(width) - text.size(), ' ');
-                    text = spec.find('-') != std::string::npos ? text + pad : pad + text;
+                    text = pattern.find('-') != std::string::npos ? text + pad : pad + text;
                 }
                 out += text;
                 continue;
@@ -118,19 +118,19 @@ std::string format_items(const std::string &fmt0, const std::vector<Item> &items
             double x = it.num;
             int n = 0;
             if (conv == 'c') {
-                n = std::snprintf(buf.data(), buf.size(), (spec + "c").c_str(), int((unsigned char)(int)x));
+                n = std::snprintf(buf.data(), buf.size(), (pattern + "c").c_str(), int((unsigned char)(int)x));
             } else if (std::string("diuoxX").find(conv) != std::string::npos) {
                 if (!std::isfinite(x) || x != std::floor(x) || std::abs(x) > 9e18) {
                     // A non-integer under an integer conversion is shown as it is.
                     std::string t = format_number(x);
-                    n = std::snprintf(buf.data(), buf.size(), (spec + "s").c_str(), t.c_str());
+                    n = std::snprintf(buf.data(), buf.size(), (pattern + "s").c_str(), t.c_str());
                 } else if (conv == 'd' || conv == 'i') {
-                    n = std::snprintf(buf.data(), buf.size(), (spec + "lld").c_str(), (long long)x);
+                    n = std::snprintf(buf.data(), buf.size(), (pattern + "lld").c_str(), (long long)x);
                 } else {
-                    n = std::snprintf(buf.data(), buf.size(), (spec + "ll" + conv).c_str(), (unsigned long long)(long long)x);
+                    n = std::snprintf(buf.data(), buf.size(), (pattern + "ll" + conv).c_str(), (unsigned long long)(long long)x);
                 }
             } else {
-                n = std::snprintf(buf.data(), buf.size(), (spec + conv).c_str(), x);
+                n = std::snprintf(buf.data(), buf.size(), (pattern + conv).c_str(), x);
             }
             if (n > 0) out.append(buf.data(), std::min(size_t(n), buf.size() - 1));
             if (out.size() > size_t(max_elements())) raise(kErrNoRoom, fname + ": output too long");
