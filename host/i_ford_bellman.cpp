@@ -60,7 +60,10 @@ extern "C" int iFordBellman(char *fname, unsigned long fname_len)
     if (!getrhsvar_(&position, type_i, &m4, &n4, &l4, 1))
         return 0;
 
-    const int narcs = n2; // this row counts the weights by columns
+    // This row counts the weights by columns; a weights argument without
+    // rows holds none, so it counts as no arcs rather than n2 weights read
+    // past its end.
+    const int narcs = m2 >= 1 ? n2 : 0;
     const int nnodes = first_or(m3, n3, l3, 0);
     const int start = first_or(m4, n4, l4, 0); // 1-based; empty is out of range
     int *ij = &istk(l1);

@@ -60,7 +60,9 @@ extern "C" int iKarp(char *fname, unsigned long fname_len)
     if (!getrhsvar_(&position, type_i, &m4, &n4, &l4, 1))
         return 0;
 
-    const int narcs = m2;
+    // One weight per row; a weights argument without columns holds none,
+    // so it counts as no arcs rather than m2 weights read past its end.
+    const int narcs = n2 >= 1 ? m2 : 0;
     const int nnodes = first_or(m3, n3, l3, 0);
     const int start = first_or(m4, n4, l4, 0); // 1-based; empty is out of range
     int *ij = &istk(l1);

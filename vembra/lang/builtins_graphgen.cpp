@@ -142,7 +142,7 @@ std::vector<int> arc_list_argument(const CallContext &c, const std::string &who,
                                    int nnodes) {
     const Value &ij = real_argument(c, 1, "a real matrix of node numbers");
     const Value &A = real_argument(c, 2, "a real column of weights");
-    narcs = A.rows;
+    narcs = A.cols >= 1 ? A.rows : 0; // no columns: no weight to read
     if (ij.numel() < 2LL * narcs)
         raise(kErrUser, who + ": the arc list holds " + std::to_string(ij.numel()) +
                             " node numbers, 2 x " + std::to_string(narcs) +
@@ -174,9 +174,10 @@ std::vector<Value> bi_karp_big(Interpreter &, CallContext &c) {
     {
         const Value &ij = real_argument(c, 1, "a real matrix of node numbers");
         const Value &A = real_argument(c, 2, "a real column of weights");
-        if (ij.numel() < 2LL * A.rows)
+        const int narcs = A.cols >= 1 ? A.rows : 0;
+        if (ij.numel() < 2LL * narcs)
             raise(kErrUser, who + ": the arc list holds " + std::to_string(ij.numel()) +
-                                " node numbers, 2 x " + std::to_string(A.rows) +
+                                " node numbers, 2 x " + std::to_string(narcs) +
                                 " are needed (one column per arc)");
     }
     if (!(nfirst >= 1 && nfirst <= std::numeric_limits<int>::max()))
