@@ -133,8 +133,9 @@ enum {
  * arcs; NaN and plus infinity are rejected. */
 void Karp(const int *ij, const double *A, int nnodes, int narcs, int s,
           double *result);
-/* Karp_Big: the same result as Karp in linear memory (4 * nnodes doubles)
- * and about twice the time. */
+/* Karp_Big: the same result as Karp, bit for bit, in linear memory
+ * (4 * nnodes doubles and an index of the arcs, about 12 bytes per arc and
+ * 24 per node) and about twice the time.  Karp needs that index too. */
 void Karp_Big(const int *ij, const double *A, int nnodes, int narcs, int s,
               double *result);
 /* As Karp and Karp_Big, returning TAVOLIB_PATH_OK or the error code; checks
