@@ -110,7 +110,9 @@ int run_policy_row(char *fname, unsigned long fname_len, bool semi)
             return 0;
     }
 
-    const int narcs = m2;
+    // One arc per row of the weights; a matrix without columns (m x 0)
+    // holds no weight at all, so it gives no arcs.
+    const int narcs = n2 >= 1 ? m2 : 0;
     // An empty node count has no first element: it counts as no nodes.
     const int nnodes = static_cast<long long>(m3) * n3 >= 1 ? istk(l3) : 0;
     int *ij = &istk(l1);

@@ -112,6 +112,9 @@ TEST(HowardHost, EveryFailureGivesItsMessageAndNoOutput)
          "Error in Howard: number of nodes must be a positive integer"},
         {"Howard", {Value::empty(), Value::empty(), column({2})},
          "Error in Howard: number of arcs must be a positive integer"},
+        // Rows without columns hold no weights: no arcs.
+        {"Howard", {arcs({1, 1, 1, 1}), Value::matrix(2, 0), column({1})},
+         "Error in Howard: number of arcs must be a positive integer"},
         {"Howard", {arcs({1, 2, 2, 1, 2, 6}), column({1, 1, 1}), column({5})},
          "Error in Howard: arc 3 has a node number outside 1..5"},
         {"Howard", {arcs({1, 2, 0, 1}), column({1, 1}), column({2})},
