@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMBRA_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target vembra
-exec build/release/vembra "${1:-examples/production_line.vem}"
+cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMBRA_TESTS=OFF >/dev/null
+cmake --build build/demo -j"$(nproc)" --target vembra
+exec build/demo/vembra "${1:-examples/production_line.vem}"
