@@ -79,9 +79,7 @@ extern "C" int iFordBellman(char *fname, unsigned long fname_len)
     // its own line first); the arcs are checked here in host numbering.
     const bool start_in_range = start >= 1 && start <= nnodes;
     if (start_in_range) {
-        shift_arc_list(ij, narcs, -1);
-        const int bad_arc = tavolib::paths::first_arc_out_of_range(ij, nnodes, narcs);
-        shift_arc_list(ij, narcs, +1);
+        const int bad_arc = tavolib::paths::first_host_arc_out_of_range(ij, nnodes, narcs);
         if (bad_arc >= 0) {
             vemprint("Error in FordBellman: arc %d has a node number outside 1..%d",
                      bad_arc + 1, nnodes);
@@ -108,10 +106,14 @@ extern "C" int iFordBellman(char *fname, unsigned long fname_len)
     for (int x = 0; x < rows; ++x)
         pred[x] = -1;
 
-    shift_arc_list(ij, narcs, -1);
-    const int code = FordBellman(ij, &stk(l2), nnodes, narcs, start - 1, &stk(ldist), pred,
-                                 &istk(lpasses));
-    shift_arc_list(ij, narcs, +1);
+    // The arcs were checked (and may be shifted) only with the start node
+    // in range; otherwise FordBellman refuses the start before reading them.
+    if (start_in_range)
+        shift_arc_list(ij, narcs, -1);
+    const int code = FordBellman(ij, &stk(l2), nnodes, narcs, start_in_range ? start - 1 : -1,
+                                 &stk(ldist), pred, &istk(lpasses));
+    if (start_in_range)
+        shift_arc_list(ij, narcs, +1);
     if (code == TAVOLIB_PATH_POSITIVE_CIRCUIT) {
         vemprint("Error in FordBellman: the digraph has a circuit with positive weight");
         return fail();

@@ -84,10 +84,7 @@ extern "C" int iKarp(char *fname, unsigned long fname_len)
         vemprint("Error in Karp: initial point is out of range");
         return fail();
     }
-    // In 1..nnodes at the host is 0..nnodes-1 one lower.
-    shift_arc_list(ij, narcs, -1);
-    const int bad_arc = tavolib::paths::first_arc_out_of_range(ij, nnodes, narcs);
-    shift_arc_list(ij, narcs, +1);
+    const int bad_arc = tavolib::paths::first_host_arc_out_of_range(ij, nnodes, narcs);
     if (bad_arc >= 0) {
         vemprint("Error in Karp: arc %d has a node number outside 1..%d", bad_arc + 1, nnodes);
         return fail();
