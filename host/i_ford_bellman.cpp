@@ -75,8 +75,9 @@ extern "C" int iFordBellman(char *fname, unsigned long fname_len)
                  given, narcs);
         return fail();
     }
-    // A start node in range is checked by FordBellman itself (it prints
-    // its own line first); the arcs are checked here in host numbering.
+    // A start node out of range is reported by FordBellman itself (with
+    // its own line first); with the start in range the arcs are checked
+    // here, in host numbering.
     const bool start_in_range = start >= 1 && start <= nnodes;
     if (start_in_range) {
         const int bad_arc = tavolib::paths::first_host_arc_out_of_range(ij, nnodes, narcs);
