@@ -119,14 +119,16 @@ void print_karp_memory_advice()
     std::printf("but only requires a linear space\n");
 }
 
-// The table of Karp: (n + 1) * n doubles, asked for in huge pages where the
-// system offers them, since every page of it is touched once.
+// The table of Karp: (n + 1) * n doubles.  A large one is asked for in
+// huge pages where the system offers them, since every page of it is
+// touched once; a smaller one is left to malloc, which can hand the same
+// pages to the next call instead of fresh ones the kernel must clear.
 double *allocate_table(std::size_t cells)
 {
     const std::size_t bytes = cells * sizeof(double);
 #ifdef MADV_HUGEPAGE
     constexpr std::size_t huge_page = std::size_t{2} << 20;
-    if (bytes >= huge_page) {
+    if (bytes >= 32 * huge_page) {
         void *p = tavolib::karp::allocate((bytes + huge_page - 1) / huge_page * huge_page, huge_page);
         if (p != nullptr)
             madvise(p, bytes, MADV_HUGEPAGE); // advice only: a refusal changes nothing

@@ -288,7 +288,6 @@ TEST(KarpCycleMean, EveryAllocationFailureIsReportedAndTheNextCallWorks)
     // Each allocation in turn fails: the call returns the memory code with
     // its text, leaks nothing (the sanitizer build checks), and the process
     // goes on; once no allocation is left to fail, the result is right.
-    // 600 nodes make the table larger than a huge page.
     const int n = 600;
     std::vector<int> ij(2 * 2 * n);
     std::vector<double> A(2 * n);
@@ -333,8 +332,27 @@ TEST(KarpCycleMean, EveryAllocationFailureIsReportedAndTheNextCallWorks)
         }
         EXPECT_GE(failures, 3); // the index, its scratch space and the rows
     }
+
+    // A table of more than 64 MB takes the huge-page path: its failure (the
+    // third allocation, after the index) is reported the same way.
+    const int big = 3000;
+    std::vector<int> big_ij(2 * big);
+    std::vector<double> big_A(big);
+    Make_Rand_Sparse_Matrix(big, 1, big_ij.data(), big_A.data());
+    countdown = 3;
+    double result = 7.0;
+    int code = -1;
+    const std::string out = run_captured(
+        [&] { code = Karp_Checked(big_ij.data(), big_A.data(), big, big, 0, &result); });
+    EXPECT_EQ(countdown, 0);
+    EXPECT_EQ(code, TAVOLIB_PATH_NO_MEMORY);
+    EXPECT_EQ(out, variants[0].text);
     countdown = 0;
     tavolib::karp::allocate = real_allocate;
+    double big_result = 0.0;
+    Karp_Big(big_ij.data(), big_A.data(), big, big, 0, &big_result);
+    EXPECT_EQ(Karp_Checked(big_ij.data(), big_A.data(), big, big, 0, &result), 0);
+    EXPECT_EQ(result, big_result);
 }
 
 } // namespace
