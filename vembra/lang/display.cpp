@@ -82,7 +82,7 @@ std::string list_body(const std::string &name, const Value &v) {
             sub = name + "." + v.items[0].strs[k];
         console_write(out);
         out.clear();
-        console_write("\n       " + sub + "\n\n");
+        console_write("\n       " + sub + (v.items[k].is_maxplus() ? "\n" : "\n\n"));
         print_item(sub, v.items[k]);
     }
     return out;
@@ -155,7 +155,10 @@ std::string format_body(const Value &v) {
 
 void display_named(const std::string &name, const Value &v) {
     if (iop_.display_lines < 0) return;
-    console_write(heading(name));
+    // The max-plus display opens with a blank line of its own.
+    std::string head = heading(name);
+    if (v.is_maxplus()) head.pop_back();
+    console_write(head);
     print_item(name, v);
     console_write("\n");
 }
