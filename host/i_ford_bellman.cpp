@@ -5,100 +5,45 @@
 // start node does not reach) and the number of passes.  The host's arc list
 // is shifted back on every path.
 #include "host/libvembra.h"
+#include "host/row_args.h"
 #include "host/table_functions.h"
 
-#include "algorithms/karp_arc_list.h"
 #include "tavolib/algorithms.h"
 
-namespace {
-
-int fail(void)
-{
-    output_variable(1) = 0;
-    int code = 999;
-    error_(&code);
-    return 0;
-}
-
-int first_or(int m, int n, int l, int otherwise)
-{
-    return static_cast<long long>(m) * n >= 1 ? istk(l) : otherwise;
-}
-
-void shift_arc_list(int *ij, int narcs, int by)
-{
-    for (long long e = 0; e < 2LL * narcs; ++e)
-        ij[e] += by;
-}
-
-} // namespace
+using namespace tavolib::host_rows;
 
 extern "C" int iFordBellman(char *fname, unsigned long fname_len)
 {
-    char type_i[] = "i";
-    char type_d[] = "d";
-    int ninputs = 4;
-    int noutputs = 3;
-
-    intervem_.variable_count = 0;
-    if (!checkrhs_(fname, &ninputs, &ninputs, fname_len))
-        return 0;
-    if (!checklhs_(fname, &noutputs, &noutputs, fname_len))
+    const int ninputs = 4;
+    if (!begin(fname, fname_len, ninputs, 3))
         return 0;
 
-    int position = 1;
-    int m1, n1, l1, m2, n2, l2, m3, n3, l3, m4, n4, l4;
-    if (!getrhsvar_(&position, type_i, &m1, &n1, &l1, 1))
-        return 0;
-    position = 2;
-    if (!getrhsvar_(&position, type_d, &m2, &n2, &l2, 1))
-        return 0;
-    position = 3;
-    if (!getrhsvar_(&position, type_i, &m3, &n3, &l3, 1))
-        return 0;
-    position = 4;
-    if (!getrhsvar_(&position, type_i, &m4, &n4, &l4, 1))
+    arc_inputs in;
+    int m4, n4, l4;
+    if (!read_arc_inputs(in) || !read_input(4, "i", m4, n4, l4))
         return 0;
 
     // This row counts the weights by columns; a weights argument without
-    // rows holds none, so it counts as no arcs rather than n2 weights read
-    // past its end.
-    const int narcs = m2 >= 1 ? n2 : 0;
-    const int nnodes = first_or(m3, n3, l3, 0);
+    // rows holds none, so it counts as no arcs rather than one weight per
+    // column read past its end.
+    const int narcs = in.m_w >= 1 ? in.n_w : 0;
+    const int nnodes = in.nnodes();
     const int start = first_or(m4, n4, l4, 0); // 1-based; empty is out of range
-    int *ij = &istk(l1);
+    int *ij = in.ij();
 
-    const long long given = static_cast<long long>(m1) * n1;
-    if (given < 2LL * narcs) {
-        vemprint("Error in FordBellman: the arc list holds %lld node numbers, 2 x %d are "
-                 "needed (one column per arc)",
-                 given, narcs);
-        return fail();
-    }
+    if (!arc_list_holds(in, narcs, "Error in FordBellman"))
+        return 0;
     // A start node out of range is reported by FordBellman itself (with
     // its own line first); with the start in range the arcs are checked
     // here, in host numbering.
     const bool start_in_range = start >= 1 && start <= nnodes;
-    if (start_in_range) {
-        const int bad_arc = tavolib::paths::first_host_arc_out_of_range(ij, nnodes, narcs);
-        if (bad_arc >= 0) {
-            vemprint("Error in FordBellman: arc %d has a node number outside 1..%d",
-                     bad_arc + 1, nnodes);
-            return fail();
-        }
-    }
+    if (start_in_range && !arcs_in_host_range(ij, nnodes, narcs, "Error in FordBellman"))
+        return 0;
 
-    int rows = nnodes > 0 ? nnodes : 0;
-    int one = 1;
+    const int rows = nnodes > 0 ? nnodes : 0;
     int ldist, lpred, lpasses;
-    position = ninputs + 1;
-    if (!createvar_(&position, type_d, &rows, &one, &ldist, 1))
-        return 0;
-    position = ninputs + 2;
-    if (!createvar_(&position, type_i, &rows, &one, &lpred, 1))
-        return 0;
-    position = ninputs + 3;
-    if (!createvar_(&position, type_i, &one, &one, &lpasses, 1))
+    if (!create(ninputs + 1, "d", rows, 1, ldist) || !create(ninputs + 2, "i", rows, 1, lpred) ||
+        !create(ninputs + 3, "i", 1, 1, lpasses))
         return 0;
 
     // FordBellman leaves pred of unreached nodes alone: -1 becomes the
@@ -111,7 +56,7 @@ extern "C" int iFordBellman(char *fname, unsigned long fname_len)
     // in range; otherwise FordBellman refuses the start before reading them.
     if (start_in_range)
         shift_arc_list(ij, narcs, -1);
-    const int code = FordBellman(ij, &stk(l2), nnodes, narcs, start_in_range ? start - 1 : -1,
+    const int code = FordBellman(ij, in.weights(), nnodes, narcs, start_in_range ? start - 1 : -1,
                                  &stk(ldist), pred, &istk(lpasses));
     if (start_in_range)
         shift_arc_list(ij, narcs, +1);

@@ -5,9 +5,12 @@
 // pi (0-based), NComponents and NIterations.  The host's arc list is
 // shifted back on every path.
 #include "host/libvembra.h"
+#include "host/row_args.h"
 #include "host/table_functions.h"
 
 #include "tavolib/algorithms.h"
+
+using namespace tavolib::host_rows;
 
 namespace {
 
@@ -25,14 +28,6 @@ const row_texts semi_texts = {
     "Error in Semi Howard",
     "AARRGH... Semi error in Howard: maximal number of iterations is reached\n",
 };
-
-int fail(void)
-{
-    output_variable(1) = 0;
-    int code = 999;
-    error_(&code);
-    return 0;
-}
 
 // Prints the message of an algorithm code (or of a check of this file)
 // and fails the call.
@@ -72,62 +67,34 @@ int fail_with_code(const row_texts &texts, int code, const int *ij, int nnodes, 
     return fail();
 }
 
-void shift_arc_list(int *ij, int narcs, int by)
-{
-    for (long long e = 0; e < 2LL * narcs; ++e)
-        ij[e] += by;
-}
-
 // The common body of both rows: semi selects Semi_Howard and its fourth
 // input, the durations.
 int run_policy_row(char *fname, unsigned long fname_len, bool semi)
 {
     const row_texts &texts = semi ? semi_texts : howard_texts;
-    char type_i[] = "i";
-    char type_d[] = "d";
-    int ninputs = semi ? 4 : 3;
-    int noutputs = 5;
-
-    intervem_.variable_count = 0;
-    if (!checkrhs_(fname, &ninputs, &ninputs, fname_len))
-        return 0;
-    if (!checklhs_(fname, &noutputs, &noutputs, fname_len))
+    const int ninputs = semi ? 4 : 3;
+    if (!begin(fname, fname_len, ninputs, 5))
         return 0;
 
-    int position = 1;
-    int m1, n1, l1, m2, n2, l2, m3, n3, l3, m4 = 0, n4 = 0, l4 = 0;
-    if (!getrhsvar_(&position, type_i, &m1, &n1, &l1, 1))
+    arc_inputs in;
+    int m4 = 0, n4 = 0, l4 = 0;
+    if (!read_arc_inputs(in))
         return 0;
-    position = 2;
-    if (!getrhsvar_(&position, type_d, &m2, &n2, &l2, 1))
+    if (semi && !read_input(4, "d", m4, n4, l4))
         return 0;
-    position = 3;
-    if (!getrhsvar_(&position, type_i, &m3, &n3, &l3, 1))
-        return 0;
-    if (semi) {
-        position = 4;
-        if (!getrhsvar_(&position, type_d, &m4, &n4, &l4, 1))
-            return 0;
-    }
 
     // One arc per row of the weights; a matrix without columns (m x 0)
     // holds no weight at all, so it gives no arcs.
-    const int narcs = n2 >= 1 ? m2 : 0;
-    // An empty node count has no first element: it counts as no nodes.
-    const int nnodes = static_cast<long long>(m3) * n3 >= 1 ? istk(l3) : 0;
-    int *ij = &istk(l1);
+    const int narcs = in.n_w >= 1 ? in.m_w : 0;
+    const int nnodes = in.nnodes();
+    int *ij = in.ij();
 
     // Checks of the arguments against each other, before any work.  The
     // algorithm reports nnodes and narcs first, and then never reads ij.
     const bool sized = nnodes > 0 && narcs > 0;
     if (sized) {
-        const long long given = static_cast<long long>(m1) * n1;
-        if (given < 2LL * narcs) {
-            vemprint("%s: the arc list holds %lld node numbers, 2 x %d are needed (one column "
-                     "per arc)",
-                     texts.prefix, given, narcs);
-            return fail();
-        }
+        if (!arc_list_holds(in, narcs, texts.prefix))
+            return 0;
         if (semi && static_cast<long long>(m4) * n4 < narcs) {
             vemprint("%s: %lld durations given, %d are needed (one per arc)", texts.prefix,
                      static_cast<long long>(m4) * n4, narcs);
@@ -139,33 +106,21 @@ int run_policy_row(char *fname, unsigned long fname_len, bool semi)
 
     // Results, created before the arc list is touched so that a failed
     // creation leaves it as it was.
-    int rows = nnodes > 0 ? nnodes : 0;
-    int one = 1;
+    const int rows = nnodes > 0 ? nnodes : 0;
     int lchi, lv, lpi, liter, lcomp;
-    position = ninputs + 1;
-    if (!createvar_(&position, type_d, &rows, &one, &lchi, 1))
-        return 0;
-    position = ninputs + 2;
-    if (!createvar_(&position, type_d, &rows, &one, &lv, 1))
-        return 0;
-    position = ninputs + 3;
-    if (!createvar_(&position, type_i, &rows, &one, &lpi, 1))
-        return 0;
-    position = ninputs + 4;
-    if (!createvar_(&position, type_i, &one, &one, &liter, 1))
-        return 0;
-    position = ninputs + 5;
-    if (!createvar_(&position, type_i, &one, &one, &lcomp, 1))
+    if (!create(ninputs + 1, "d", rows, 1, lchi) || !create(ninputs + 2, "d", rows, 1, lv) ||
+        !create(ninputs + 3, "i", rows, 1, lpi) || !create(ninputs + 4, "i", 1, 1, liter) ||
+        !create(ninputs + 5, "i", 1, 1, lcomp))
         return 0;
 
     if (sized)
         shift_arc_list(ij, narcs, -1);
     int code;
     if (semi)
-        code = Semi_Howard(ij, &stk(l2), &stk(l4), nnodes, narcs, &stk(lchi), &stk(lv),
+        code = Semi_Howard(ij, in.weights(), &stk(l4), nnodes, narcs, &stk(lchi), &stk(lv),
                            &istk(lpi), &istk(liter), &istk(lcomp), 0);
     else
-        code = Howard(ij, &stk(l2), nnodes, narcs, &stk(lchi), &stk(lv), &istk(lpi),
+        code = Howard(ij, in.weights(), nnodes, narcs, &stk(lchi), &stk(lv), &istk(lpi),
                       &istk(liter), &istk(lcomp), 0);
     if (sized)
         shift_arc_list(ij, narcs, +1);

@@ -3,39 +3,20 @@
 #pragma once
 
 #include "host/libvembra.h"
+#include "host/row_args.h"
 
 #include <cstddef>
 #include <cstdlib>
 
 namespace tavolib::host_linalg {
 
-// Reads input `position` as type `letter`; false when the host refused
-// (it has reported).
-inline bool read_input(int position, const char *letter, int &m, int &n, int &l) {
-    return getrhsvar_(&position, const_cast<char *>(letter), &m, &n, &l, 1) != 0;
-}
-
-// Creates variable `position` as type `letter` with m x n entries.
-inline bool create(int position, const char *letter, int m, int n, int &l) {
-    return createvar_(&position, const_cast<char *>(letter), &m, &n, &l, 1) != 0;
-}
-
-// The variable count reset and the argument-count checks of every row.
-inline bool begin(char *name, unsigned long name_len, int inputs, int outputs) {
-    intervem_.variable_count = 0;
-    return checkrhs_(name, &inputs, &inputs, name_len) &&
-           checklhs_(name, &outputs, &outputs, name_len);
-}
-
-// No output: the row names none and does not call putlhsvar_.
-inline void no_output() { output_variable(1) = 0; }
-
-// Marks the call failed after its message has been printed.
-inline void fail() {
-    int code = 999;
-    no_output();
-    error_(&code);
-}
+using host_rows::arc_inputs;
+using host_rows::begin;
+using host_rows::create;
+using host_rows::fail;
+using host_rows::no_output;
+using host_rows::read_arc_inputs;
+using host_rows::read_input;
 
 inline std::size_t elements(int m, int n) {
     return m > 0 && n > 0 ? std::size_t(m) * std::size_t(n) : 0;

@@ -11,30 +11,28 @@ using namespace tavolib::host_linalg;
 
 extern "C" int isparse2full(char *name, unsigned long name_len) {
     if (!begin(name, name_len, 3, 1)) return 0;
-    int mij, nij, lij, mw, nw, lw, mo, no, lo;
-    if (!read_input(1, "i", mij, nij, lij) || !read_input(2, "d", mw, nw, lw) ||
-        !read_input(3, "i", mo, no, lo))
-        return 0;
-    const int narcs = mw > 0 ? mw : 0;
-    if (elements(mo, no) == 0) {
+    arc_inputs in;
+    if (!read_arc_inputs(in)) return 0;
+    const int narcs = in.m_w > 0 ? in.m_w : 0;
+    if (elements(in.m_n, in.n_n) == 0) {
         vemprint("Error in Max_Full: the order (argument 3) must not be empty\n");
         fail();
         return 0;
     }
-    const int n = istk(lo);
+    const int n = istk(in.l_n);
     if (n < 0) {
         vemprint("Error in Max_Full: the order must not be negative (%d)\n", n);
         fail();
         return 0;
     }
-    if (elements(mw, nw) < std::size_t(narcs) ||
-        elements(mij, nij) < 2 * std::size_t(narcs)) {
+    if (elements(in.m_w, in.n_w) < std::size_t(narcs) ||
+        elements(in.m_ij, in.n_ij) < 2 * std::size_t(narcs)) {
         vemprint("Error in Max_Full: %d weights need an arc list of 2 x %d node numbers\n",
                  narcs, narcs);
         fail();
         return 0;
     }
-    const int *ij = &istk(lij);
+    const int *ij = in.ij();
     for (int k = 0; k < narcs; ++k) {
         const int tail = ij[2 * k], head = ij[2 * k + 1];
         if (tail < 1 || tail > n || head < 1 || head > n) {
@@ -47,7 +45,7 @@ extern "C" int isparse2full(char *name, unsigned long name_len) {
     int lr;
     if (!create(4, "d", n, n, lr)) return 0;
     double *full = &stk(lr);
-    const double *weights = &stk(lw);
+    const double *weights = in.weights();
     const std::size_t order = std::size_t(n);
     for (std::size_t e = 0; e < order * order; ++e) full[e] = -INFINITY;
     // In arc order, so that a later arc between the same nodes wins.
