@@ -11,56 +11,28 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <benchmark/benchmark.h>
-#include <lemon/bits/default_map.h>
-#include <lemon/bits/vector_map.h>
-#include <lemon/smart_graph.h>
 
-#include <vector>
-
-// Node maps of arcs as VectorMaps, exactly as bench_howard.cpp declares
-// them: the benchmarks share one executable, so LEMON's map types must be
-// the same in every file that uses them.
-namespace lemon {
-template <typename G, typename I> struct DefaultMapSelector<G, I, SmartDigraphBase::Arc> {
-    typedef VectorMap<G, I, SmartDigraphBase::Arc> Map;
-};
-template <typename G, typename I>
-struct DefaultMapSelector<G, I, std::vector<SmartDigraphBase::Arc>> {
-    typedef VectorMap<G, I, std::vector<SmartDigraphBase::Arc>> Map;
-};
-} // namespace lemon
+#include "graphs.h"
 
 #include <lemon/bellman_ford.h>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/bellman_ford_shortest_paths.hpp>
 
 #include <algorithm>
-#include <map>
-#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
 
 namespace {
 
-struct DagInput {
-    int nnodes = 0;
-    std::vector<int> ij;
-    std::vector<double> A;
-    int narcs() const { return static_cast<int>(A.size()); }
-};
+using bench_graphs::ArcList;
 
 // Nodes are placed in a random topological order with node 0 first; every
 // later node gets 5 arcs from uniformly chosen earlier nodes, so node 0
 // reaches it and the depth stays logarithmic.
-const DagInput &dag_input(int n)
+ArcList make_dag(int n)
 {
-    static std::map<int, std::unique_ptr<DagInput>> cache;
-    std::unique_ptr<DagInput> &slot = cache[n];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<DagInput>();
-    DagInput &g = *slot;
+    ArcList g;
     g.nnodes = n;
     std::mt19937_64 rng(1222);
     std::vector<int> label(n);
@@ -88,9 +60,15 @@ const DagInput &dag_input(int n)
     return g;
 }
 
+const ArcList &dag_input(int n)
+{
+    static bench_graphs::GraphCache<int> cache;
+    return cache.get(n, [n] { return make_dag(n); });
+}
+
 void BM_FordBellman(benchmark::State &state)
 {
-    const DagInput &g = dag_input(static_cast<int>(state.range(0)));
+    const ArcList &g = dag_input(static_cast<int>(state.range(0)));
     std::vector<double> dist(g.nnodes);
     std::vector<int> pred(g.nnodes);
     int passes = 0;
@@ -110,7 +88,7 @@ using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::direct
 
 void BM_Boost_BellmanFord(benchmark::State &state)
 {
-    const DagInput &g = dag_input(static_cast<int>(state.range(0)));
+    const ArcList &g = dag_input(static_cast<int>(state.range(0)));
     BoostGraph graph(g.nnodes);
     for (int k = 0; k < g.narcs(); ++k)
         boost::add_edge(g.ij[2 * k], g.ij[2 * k + 1], -g.A[k], graph);
@@ -134,24 +112,17 @@ void BM_Boost_BellmanFord(benchmark::State &state)
 
 void BM_Lemon_BellmanFord(benchmark::State &state)
 {
-    const DagInput &g = dag_input(static_cast<int>(state.range(0)));
-    lemon::SmartDigraph digraph;
-    std::vector<lemon::SmartDigraph::Node> nodes;
-    digraph.reserveNode(g.nnodes);
-    digraph.reserveArc(g.narcs());
-    for (int x = 0; x < g.nnodes; ++x)
-        nodes.push_back(digraph.addNode());
-    lemon::SmartDigraph::ArcMap<double> length(digraph);
-    for (int k = 0; k < g.narcs(); ++k)
-        length[digraph.addArc(nodes[g.ij[2 * k]], nodes[g.ij[2 * k + 1]])] = -g.A[k];
+    const ArcList &g = dag_input(static_cast<int>(state.range(0)));
+    const bench_graphs::LemonDigraph lg(g);
+    using Digraph = bench_graphs::LemonDigraph::Digraph;
     double sum = 0;
     for (auto _ : state) {
-        lemon::BellmanFord<lemon::SmartDigraph, lemon::SmartDigraph::ArcMap<double>> bf(digraph, length);
-        bf.run(nodes[0]);
-        benchmark::DoNotOptimize(bf.dist(nodes[1]));
+        lemon::BellmanFord<Digraph, Digraph::ArcMap<double>> bf(lg.digraph, lg.negated);
+        bf.run(lg.nodes[0]);
+        benchmark::DoNotOptimize(bf.dist(lg.nodes[1]));
         sum = 0;
         for (int x = 0; x < g.nnodes; ++x)
-            sum -= bf.dist(nodes[x]);
+            sum -= bf.dist(lg.nodes[x]);
     }
     state.counters["dist_sum"] = sum;
 }

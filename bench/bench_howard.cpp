@@ -14,24 +14,8 @@
 #include "tavolib.h"
 
 #include <benchmark/benchmark.h>
-#include <lemon/bits/default_map.h>
-#include <lemon/bits/vector_map.h>
-#include <lemon/smart_graph.h>
 
-#include <vector>
-
-// LEMON keeps node maps of arcs in its ArrayMap, which calls the
-// allocator members that C++20 removed; a VectorMap (a std::vector) does
-// the same job and builds.
-namespace lemon {
-template <typename G, typename I> struct DefaultMapSelector<G, I, SmartDigraphBase::Arc> {
-    typedef VectorMap<G, I, SmartDigraphBase::Arc> Map;
-};
-template <typename G, typename I>
-struct DefaultMapSelector<G, I, std::vector<SmartDigraphBase::Arc>> {
-    typedef VectorMap<G, I, std::vector<SmartDigraphBase::Arc>> Map;
-};
-} // namespace lemon
+#include "graphs.h"
 
 #include <lemon/howard_mmc.h>
 
@@ -40,7 +24,6 @@ struct DefaultMapSelector<G, I, std::vector<SmartDigraphBase::Arc>> {
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,24 +39,15 @@ struct Rand15 {
     }
 };
 
-struct PolicyInput {
-    int nnodes = 0;
-    bool two_draw_heads = false;
-    std::vector<int> ij;
-    std::vector<double> A;
-    int narcs() const { return static_cast<int>(A.size()); }
-};
+using bench_graphs::ArcList;
 
-const PolicyInput &policy_input(int n, int d)
+// Above 32768 nodes one draw reaches too few heads: two are combined.
+bool two_draw_heads(int n) { return n > 32768; }
+
+ArcList make_policy_graph(int n, int d)
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<PolicyInput>> cache;
-    std::unique_ptr<PolicyInput> &slot = cache[{n, d}];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<PolicyInput>();
-    PolicyInput &g = *slot;
+    ArcList g;
     g.nnodes = n;
-    g.two_draw_heads = n > 32768;
     Rand15 draw;
     const std::size_t narcs = static_cast<std::size_t>(n) * d;
     g.ij.reserve(2 * narcs);
@@ -81,7 +55,7 @@ const PolicyInput &policy_input(int n, int d)
     for (int x = 0; x < n; ++x) {
         for (int e = 0; e < d; ++e) {
             long long head;
-            if (g.two_draw_heads) {
+            if (two_draw_heads(n)) {
                 const long long r = static_cast<long long>(draw()) * 32768 + draw();
                 head = n * r / (32768LL * 32768LL);
             } else {
@@ -95,13 +69,19 @@ const PolicyInput &policy_input(int n, int d)
     return g;
 }
 
+const ArcList &policy_input(int n, int d)
+{
+    static bench_graphs::GraphCache<std::pair<int, int>> cache;
+    return cache.get({n, d}, [n, d] { return make_policy_graph(n, d); });
+}
+
 struct HowardOutput {
     std::vector<double> chi, v;
     std::vector<int> pi;
     int iterations = 0, components = 0;
 };
 
-int run_howard(const PolicyInput &g, HowardOutput &out)
+int run_howard(const ArcList &g, HowardOutput &out)
 {
     out.chi.resize(g.nnodes);
     out.v.resize(g.nnodes);
@@ -110,29 +90,20 @@ int run_howard(const PolicyInput &g, HowardOutput &out)
                   out.pi.data(), &out.iterations, &out.components, 0);
 }
 
-double lemon_max_cycle_mean(const PolicyInput &g, bool timed, benchmark::State *state)
+double lemon_max_cycle_mean(const ArcList &g, bool timed, benchmark::State *state)
 {
-    // Arcs are added in list order, so arc k of the list is arc k here.
-    using Digraph = lemon::SmartDigraph;
-    Digraph digraph;
-    digraph.reserveNode(g.nnodes);
-    digraph.reserveArc(g.narcs());
-    std::vector<Digraph::Node> nodes(g.nnodes);
-    for (int x = 0; x < g.nnodes; ++x)
-        nodes[x] = digraph.addNode();
-    Digraph::ArcMap<double> cost(digraph);
-    for (int k = 0; k < g.narcs(); ++k)
-        cost[digraph.addArc(nodes[g.ij[2 * k]], nodes[g.ij[2 * k + 1]])] = -g.A[k];
+    const bench_graphs::LemonDigraph lg(g);
+    using Digraph = bench_graphs::LemonDigraph::Digraph;
     double mean = 0;
     if (timed) {
         for (auto _ : *state) {
-            lemon::HowardMmc<Digraph, Digraph::ArcMap<double>> mmc(digraph, cost);
+            lemon::HowardMmc<Digraph, Digraph::ArcMap<double>> mmc(lg.digraph, lg.negated);
             mmc.findCycleMean();
             mean = -mmc.cycleMean();
             benchmark::DoNotOptimize(mean);
         }
     } else {
-        lemon::HowardMmc<Digraph, Digraph::ArcMap<double>> mmc(digraph, cost);
+        lemon::HowardMmc<Digraph, Digraph::ArcMap<double>> mmc(lg.digraph, lg.negated);
         mmc.findCycleMean();
         mean = -mmc.cycleMean();
     }
@@ -141,7 +112,7 @@ double lemon_max_cycle_mean(const PolicyInput &g, bool timed, benchmark::State *
 
 // Runs both once on the graph and stops the benchmark program when they
 // disagree: a fast wrong answer is worth nothing.
-void check_agreement(const PolicyInput &g, int n, int d)
+void check_agreement(const ArcList &g, int n, int d)
 {
     static std::map<std::pair<int, int>, bool> checked;
     if (checked[{n, d}])
@@ -161,16 +132,16 @@ void check_agreement(const PolicyInput &g, int n, int d)
     }
 }
 
-const char *generator_label(const PolicyInput &g)
+const char *generator_label(const ArcList &g)
 {
-    return g.two_draw_heads ? "30-bit heads" : "15-bit heads";
+    return two_draw_heads(g.nnodes) ? "30-bit heads" : "15-bit heads";
 }
 
 void BM_Howard(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const int d = static_cast<int>(state.range(1));
-    const PolicyInput &g = policy_input(n, d);
+    const ArcList &g = policy_input(n, d);
     check_agreement(g, n, d);
     HowardOutput out;
     int code = 0;
@@ -190,7 +161,7 @@ void BM_Lemon_HowardMmc(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const int d = static_cast<int>(state.range(1));
-    const PolicyInput &g = policy_input(n, d);
+    const ArcList &g = policy_input(n, d);
     check_agreement(g, n, d);
     const double mean = lemon_max_cycle_mean(g, true, &state);
     state.SetLabel(generator_label(g));
