@@ -8,37 +8,16 @@
 #include "vembra/core/arena.h"
 #include "vembra/core/host_call.h"
 
+#include "statements.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
 namespace {
 
-vembra::Value random_maxplus(int m, int n, unsigned seed) {
-    vembra::Value v = vembra::Value::matrix(m, n);
-    v.type = 257;
-    unsigned s = seed;
-    for (double &x : v.re) {
-        s = s * 1103515245u + 12345u;
-        unsigned r = (s >> 8) % 1000;
-        x = r < 100 ? -INFINITY : double(r) / 10.0;
-    }
-    return v;
-}
-
-bool plugins_ready(benchmark::State &state) {
-    static bool loaded = false;
-    if (!loaded) {
-        vembra::load_default_plugins();
-        loaded = true;
-    }
-    if (!vembra::have_gateway("impmatops_")) {
-        state.SkipWithError("tavolib plug-in not found (set VEMBRA_PLUGINS)");
-        return false;
-    }
-    return true;
-}
+using bench_statements::plugins_ready;
+using bench_statements::random_maxplus;
 
 vembra::Value run(int code, const std::vector<vembra::Value> &operands) {
     vembra::OperatorCall call;

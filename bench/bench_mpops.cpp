@@ -5,36 +5,20 @@
 #include "include/tavolib.h"
 #include "vembra/core/host_call.h"
 
+#include "statements.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
 namespace {
 
-vembra::Value random_maxplus(int n, unsigned seed) {
-    vembra::Value v = vembra::Value::matrix(n, n);
-    v.type = 257;
-    unsigned s = seed;
-    for (double &x : v.re) {
-        s = s * 1103515245u + 12345u;
-        unsigned r = (s >> 8) % 1000;
-        x = r < 100 ? -INFINITY : double(r) / 10.0;
-    }
-    return v;
-}
-
-void ensure_plugins() {
-    static bool loaded = false;
-    if (!loaded) {
-        vembra::load_default_plugins();
-        loaded = true;
-    }
-}
+using bench_statements::plugins_ready;
+using bench_statements::random_maxplus;
 
 void BM_MpProductBareKernel(benchmark::State &state) {
     int n = int(state.range(0));
-    vembra::Value a = random_maxplus(n, 1), b = random_maxplus(n, 2);
+    vembra::Value a = random_maxplus(n, n, 1), b = random_maxplus(n, n, 2);
     std::vector<double> c(size_t(n) * n);
     for (auto _ : state) {
         mpdmmul_(a.re.data(), &n, b.re.data(), &n, c.data(), &n, &n, &n, &n);
@@ -43,13 +27,10 @@ void BM_MpProductBareKernel(benchmark::State &state) {
 }
 
 void BM_MpProductStatement(benchmark::State &state) {
-    ensure_plugins();
-    if (!vembra::have_gateway("impmatops_")) {
-        state.SkipWithError("tavolib plug-in not found (set VEMBRA_PLUGINS)");
+    if (!plugins_ready(state))
         return;
-    }
     int n = int(state.range(0));
-    vembra::Value a = random_maxplus(n, 1), b = random_maxplus(n, 2);
+    vembra::Value a = random_maxplus(n, n, 1), b = random_maxplus(n, n, 2);
     for (auto _ : state) {
         state.PauseTiming();
         vembra::OperatorCall call;
