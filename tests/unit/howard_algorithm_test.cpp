@@ -1,6 +1,7 @@
 // Howard through its exported C function: the worked examples, the edge
 // cases of the checks, ties, and a property test on random graphs whose
 // certificates are an independent maximal cycle mean and the eigen-equation.
+#include "howard_fixtures.h"
 #include "tavolib.h"
 
 #include <gtest/gtest.h>
@@ -14,31 +15,9 @@
 
 namespace {
 
-struct Graph {
-    int nnodes;
-    std::vector<int> ij; // 0-based, tail then head
-    std::vector<double> A;
-    int narcs() const { return static_cast<int>(A.size()); }
-};
-
-struct Result {
-    int code = -1;
-    std::vector<double> chi, v;
-    std::vector<int> pi;
-    int iterations = -7, components = -7;
-};
-
-Result run_howard(const Graph &g, int verbosemode = 0)
-{
-    Result r;
-    const int n = std::max(g.nnodes, 1);
-    r.chi.assign(n, 12345.0);
-    r.v.assign(n, 12345.0);
-    r.pi.assign(n, 12345);
-    r.code = Howard(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), r.chi.data(), r.v.data(),
-                    r.pi.data(), &r.iterations, &r.components, verbosemode);
-    return r;
-}
+using howardfix::Graph;
+using howardfix::Result;
+using howardfix::run_howard;
 
 // Standard output produced while f runs.
 template <class F> std::string capture_stdout(F f)

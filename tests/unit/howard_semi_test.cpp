@@ -1,6 +1,7 @@
 // Semi_Howard through its exported C function: agreement with Howard when
 // every duration is 1, the worked self-loop, durations <= 0, the checks,
 // and ratio certificates on random graphs with random durations.
+#include "howard_fixtures.h"
 #include "tavolib.h"
 
 #include <gtest/gtest.h>
@@ -13,33 +14,12 @@
 
 namespace {
 
-struct Graph {
-    int nnodes;
-    std::vector<int> ij;
-    std::vector<double> A, tau;
-    int narcs() const { return static_cast<int>(A.size()); }
-};
+using howardfix::Graph;
+using howardfix::Result;
+using howardfix::run_semi;
 
-struct Result {
-    int code = -1;
-    std::vector<double> chi, v;
-    std::vector<int> pi;
-    int iterations = -7, components = -7;
-};
-
-Result run_semi(const Graph &g, int verbosemode = 0)
-{
-    Result r;
-    const int n = std::max(g.nnodes, 1);
-    r.chi.assign(n, 12345.0);
-    r.v.assign(n, 12345.0);
-    r.pi.assign(n, 12345);
-    r.code = Semi_Howard(g.ij.data(), g.A.data(), g.tau.data(), g.nnodes, g.narcs(),
-                         r.chi.data(), r.v.data(), r.pi.data(), &r.iterations, &r.components,
-                         verbosemode);
-    return r;
-}
-
+// Howard on outputs filled with 0, not with run_semi's marker: an entry
+// that neither algorithm writes still differs between the two.
 Result run_plain(const Graph &g)
 {
     Result r;
