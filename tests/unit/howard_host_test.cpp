@@ -1,6 +1,7 @@
 // The host functions "Howard" and "Semi_Howard" through the interpreter's
 // call path: argument reading, 1-based arc lists, the order of the
 // outputs, and the exact message of every failure (with no outputs).
+#include "host_row_fixture.h"
 #include "vembra/core/host_call.h"
 
 #include "algorithms/policy_state.h"
@@ -11,26 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+using hostrow::row;
 using vembra::Value;
-
-const vembra::TableFunction &row(const std::string &name)
-{
-    static bool loaded = false;
-    if (!loaded) {
-        vembra::load_plugin_file(std::string(VEMBRA_BUILD_PLUGIN_DIR) + "/tavolib.so");
-        loaded = true;
-    }
-    const vembra::TableFunction *fn = vembra::find_table_function(name);
-    if (fn == nullptr)
-        throw std::runtime_error("no table function " + name);
-    return *fn;
-}
 
 Value column(const std::vector<double> &x)
 {

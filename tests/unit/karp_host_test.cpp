@@ -2,6 +2,7 @@
 // call path: what a C caller cannot see from the scripts, namely the
 // failure of Karp's memory at the host, and the predecessor marker of
 // unreached nodes next to a reached node 1.
+#include "host_row_fixture.h"
 #include "vembra/core/host_call.h"
 
 #include "algorithms/karp_head_index.h" // the allocation hook
@@ -11,26 +12,13 @@
 
 #include <cstdio>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+using hostrow::row;
 using vembra::Value;
-
-const vembra::TableFunction &row(const std::string &name)
-{
-    static bool loaded = false;
-    if (!loaded) {
-        vembra::load_plugin_file(std::string(VEMBRA_BUILD_PLUGIN_DIR) + "/tavolib.so");
-        loaded = true;
-    }
-    const vembra::TableFunction *fn = vembra::find_table_function(name);
-    if (fn == nullptr)
-        throw std::runtime_error("no table function " + name);
-    return *fn;
-}
 
 Value matrix(int rows, int cols, const std::vector<double> &x)
 {
