@@ -52,6 +52,16 @@ inline Value cmat(int m, int n, std::vector<double> re, std::vector<double> im, 
     return v;
 }
 inline Value empty(int type = 257) { return mat(0, 0, {}, type); }
+// A boolean m x n matrix from its values in column-major order.
+inline Value booleans(int m, int n, std::vector<int> b) {
+    Value v;
+    v.kind = Kind::Bool;
+    v.type = VEMBRA_T_BOOL;
+    v.rows = m;
+    v.cols = n;
+    v.bools = std::move(b);
+    return v;
+}
 // The whole-range index ':' as the host passes it.
 inline Value colon() { return mat(-1, -1, {1.0}, 1); }
 inline Value text(const std::string &s) {

@@ -1,4 +1,5 @@
 // Powers, transposition and comparisons of the operator gateway.
+#include "mpmore_cases.h"
 #include "mpmore_harness.h"
 
 #include <gtest/gtest.h>
@@ -9,43 +10,9 @@ namespace {
 
 using namespace mpt;
 
-struct Case {
-    const char *what;
-    int code;
-    std::vector<Value> operands;
-    int error;
-    Value expected;
-    const char *message = nullptr;
-};
-
-void run_cases(const std::vector<Case> &cases) {
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Outcome r = matop(c.code, c.operands);
-        EXPECT_EQ(r.error, c.error);
-        if (c.message) {
-            EXPECT_STREQ(cha1_.message_buffer, c.message);
-        }
-        if (c.error == 0) {
-            ASSERT_EQ(r.results.size(), 1u);
-            EXPECT_TRUE(same_value(r.value(), c.expected)) << show(r.value());
-        }
-    }
-}
-
-Value booleans(int m, int n, std::vector<int> b) {
-    Value v;
-    v.kind = Kind::Bool;
-    v.type = VEMBRA_T_BOOL;
-    v.rows = m;
-    v.cols = n;
-    v.bools = std::move(b);
-    return v;
-}
-
 TEST(Power, TableOfCases) {
     const Value a = mat(2, 2, {0, kEps, 1, 0});
-    run_cases({
+    run_matop_cases({
         {"A ^ 2", 18, {a, scalar(2)}, 0, a},
         {"A ^ 3 of a cycle", 18, {mat(2, 2, {kEps, 2, 3, kEps}), plain(3)}, 0,
          mat(2, 2, {kEps, 7, 8, kEps})},
@@ -106,7 +73,7 @@ TEST(Power, MatchesRepeatedProductsToTheBit) {
 }
 
 TEST(Transpose, TableOfCases) {
-    run_cases({
+    run_matop_cases({
         {"2 x 3", 17, {mat(2, 3, {1, 2, 3, 4, 5, 6})}, 0, mat(3, 2, {1, 3, 5, 2, 4, 6})},
         {"empty", 17, {empty()}, 0, empty()},
         {"complex conjugates", 17, {cmat(1, 2, {1, 2}, {3, kEps})}, 0,
@@ -128,7 +95,7 @@ TEST(Transpose, TwiceGivesBackTheMatrix) {
 }
 
 TEST(Compare, TableOfCases) {
-    run_cases({
+    run_matop_cases({
         {"equal", 11, {row({1, 2}), row({1, 3})}, 0, booleans(1, 2, {1, 0})},
         {"not equal", 12, {row({1, 2}), row({1, 3})}, 0, booleans(1, 2, {0, 1})},
         {"less", 13, {row({kEps, 2}), row({1, 2})}, 0, booleans(1, 2, {1, 0})},

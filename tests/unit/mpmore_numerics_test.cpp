@@ -42,12 +42,7 @@ Listed list_of(const Value &index, int size, bool complement = false, int mode =
 }
 
 TEST(IndexLists, TableOfIndexForms) {
-    Value mask;
-    mask.kind = Kind::Bool;
-    mask.type = VEMBRA_T_BOOL;
-    mask.rows = 1;
-    mask.cols = 4;
-    mask.bools = {0, 1, 1, 0};
+    const Value mask = booleans(1, 4, {0, 1, 1, 0});
     struct Case {
         const char *what;
         Value index;

@@ -1,5 +1,6 @@
 // Concatenation, extraction, insertion and deletion of the operator
 // gateway, with the round trips that tie them together.
+#include "mpmore_cases.h"
 #include "mpmore_harness.h"
 
 #include <gtest/gtest.h>
@@ -8,29 +9,9 @@ namespace {
 
 using namespace mpt;
 
-struct Case {
-    const char *what;
-    int code;
-    std::vector<Value> operands;
-    int error;
-    Value expected;
-};
-
-void run_cases(const std::vector<Case> &cases) {
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Outcome r = matop(c.code, c.operands);
-        EXPECT_EQ(r.error, c.error);
-        if (c.error == 0) {
-            ASSERT_EQ(r.results.size(), 1u);
-            EXPECT_TRUE(same_value(r.value(), c.expected)) << show(r.value());
-        }
-    }
-}
-
 TEST(Concatenation, TableOfCases) {
     const Value b = mat(2, 1, {5, 6}, 1);
-    run_cases({
+    run_matop_cases({
         {"[1 2, 3]", 1, {row({1, 2}), scalar(3)}, 0, row({1, 2, 3})},
         {"[A, B] of columns", 23, {mat(2, 2, {1, 2, 3, 4}), col({5, 6})}, 0,
          mat(2, 3, {1, 2, 3, 4, 5, 6})},
@@ -53,7 +34,7 @@ TEST(Concatenation, TableOfCases) {
 
 TEST(Extraction, TableOfCases) {
     const Value a = mat(2, 2, {1, 2, 3, 4});
-    run_cases({
+    run_matop_cases({
         {"A([1 3]) of a row", 3, {row({1, 3}, 1), row({5, 6, 7})}, 0, row({5, 7})},
         {"A(4) beyond", 3, {scalar(4, 1), row({5, 6, 7})}, 21, Value()},
         {"A(:) of a 2 x 2", 3, {colon(), a}, 0, col({1, 2, 3, 4})},
@@ -78,12 +59,7 @@ TEST(Extraction, TableOfCases) {
 TEST(Extraction, BooleanIndexNamingFewerPositionsThanItHas) {
     // A 1 x 1 source keeps the index's shape only when the shape holds
     // exactly the positions named.
-    Value mask;
-    mask.kind = Kind::Bool;
-    mask.type = VEMBRA_T_BOOL;
-    mask.rows = 2;
-    mask.cols = 1;
-    mask.bools = {1, 0};
+    const Value mask = booleans(2, 1, {1, 0});
     Outcome r = matop(3, {mask, scalar(8)});
     ASSERT_EQ(r.error, 0);
     EXPECT_TRUE(same_value(r.value(), scalar(8))) << show(r.value());
