@@ -21,27 +21,47 @@ int joined_values(const Operand &a, const Operand &b, int c) {
     return v > INT_MAX / 2 ? -1 : int(v);
 }
 
+// The start both concatenations share.  `shared` is the size the operands
+// must agree on (rows for [A, B], columns for [A; B]; an operand without
+// any adds nothing) and `mismatch` the error when they do not.  True, with
+// the result's complex flag in c, when A and B are to be joined; false
+// when the call is already answered or has failed.
+bool start_concat(MatopsCall &call, int Operand::*shared, int mismatch, int &c) {
+    if (call.rhs != 2) {
+        fail(39);
+        return false;
+    }
+    const Operand &a = call.op[0];
+    const Operand &b = call.op[1];
+    if (a.identity() || b.identity()) {
+        fail(14);
+        return false;
+    }
+    if (b.*shared == 0) {
+        variable_start(vstk_.stack_top + 1) = a.end();
+        return false;
+    }
+    if (a.*shared == 0) {
+        copy_whole_operand(a.il, b);
+        return false;
+    }
+    if (a.*shared != b.*shared) {
+        fail(mismatch);
+        return false;
+    }
+    c = a.c > b.c ? a.c : b.c;
+    const int values = joined_values(a, b, c);
+    return values >= 0 && has_room(a.l + values);
+}
+
 } // namespace
 
 int matop_column_concat(MatopsCall &call) {
-    if (call.rhs != 2)
-        return fail(39);
-    Operand &a = call.op[0];
+    int c = 0;
+    if (!start_concat(call, &Operand::m, 5, c))
+        return 0;
+    const Operand &a = call.op[0];
     const Operand &b = call.op[1];
-    if (a.identity() || b.identity())
-        return fail(14);
-    if (b.m == 0) {
-        variable_start(vstk_.stack_top + 1) = a.end();
-        return 0;
-    }
-    if (a.m == 0)
-        return copy_whole_operand(a.il, b) ? 0 : 0;
-    if (a.m != b.m)
-        return fail(5);
-    const int c = a.c > b.c ? a.c : b.c;
-    const int values = joined_values(a, b, c);
-    if (values < 0 || !has_room(a.l + values))
-        return 0;
     if (c == 0) {
         // Columns are contiguous: B's data simply follow A's.
         move_doubles(b.l, a.l + a.mn, b.mn);
@@ -72,24 +92,11 @@ int matop_column_concat(MatopsCall &call) {
 }
 
 int matop_row_concat(MatopsCall &call) {
-    if (call.rhs != 2)
-        return fail(39);
-    Operand &a = call.op[0];
+    int c = 0;
+    if (!start_concat(call, &Operand::n, 6, c))
+        return 0;
+    const Operand &a = call.op[0];
     const Operand &b = call.op[1];
-    if (a.identity() || b.identity())
-        return fail(14);
-    if (b.n == 0) {
-        variable_start(vstk_.stack_top + 1) = a.end();
-        return 0;
-    }
-    if (a.n == 0)
-        return copy_whole_operand(a.il, b) ? 0 : 0;
-    if (a.n != b.n)
-        return fail(6);
-    const int c = a.c > b.c ? a.c : b.c;
-    const int values = joined_values(a, b, c);
-    if (values < 0 || !has_room(a.l + values))
-        return 0;
     const int rows = a.m + b.m, n = a.n;
     if (c == 0 && n == 1) { // one real column: append in place
         move_doubles(b.l, a.l + a.mn, b.mn);
