@@ -53,11 +53,21 @@ long prune(Columns L, long g, double *c, double eps) {
     return g;
 }
 
-// Copies the first k columns of L into a fresh m x k buffer for the caller.
-double *hand_out(Columns L, std::size_t k) {
-    double *out = alloc_doubles(L.rows, k);
-    if (out && L.rows && k) std::memcpy(out, L.data, L.rows * k * sizeof(double));
-    return out;
+// The last step of both variants: the first `kept` columns of L, copied
+// into a fresh m x kept buffer, become the caller's *out, and kept its *k.
+// False (text printed, *out and *k left alone) when the buffer cannot be
+// allocated.
+bool deliver(Columns L, int kept, double **out, int *k) {
+    const std::size_t count = std::size_t(kept);
+    double *result = alloc_doubles(L.rows, count);
+    if (!result) {
+        std::printf("error in weakbasis... cannot allocate memory for the output\n");
+        return false;
+    }
+    if (L.rows && count) std::memcpy(result, L.data, L.rows * count * sizeof(double));
+    *out = result;
+    *k = kept;
+    return true;
 }
 
 // Step 1 of both variants: the size test and the work areas L (m x n) and
@@ -110,14 +120,7 @@ extern "C" int weakbasis(const double *A, int m, int n, double **out, int *k, do
         if (g < 0) goto done;
         int kept = int(g + 1);
         std::printf("end of second pass in weakbasis: n generators =%d\n", kept);
-        double *result = hand_out(L, std::size_t(kept));
-        if (!result) {
-            std::printf("error in weakbasis... cannot allocate memory for the output\n");
-            goto done;
-        }
-        *out = result;
-        *k = kept;
-        status = 0;
+        if (deliver(L, kept, out, k)) status = 0;
     }
 done:
     std::free(c);
@@ -148,16 +151,7 @@ extern "C" int weakbasis2(const double *A, int m, int n, double **out, int *k, d
         if (g < 0) goto done;
         G = g + 1;
     }
-    {
-        double *result = hand_out(L, std::size_t(G));
-        if (!result) {
-            std::printf("error in weakbasis... cannot allocate memory for the output\n");
-            goto done;
-        }
-        *out = result;
-        *k = int(G);
-        status = 0;
-    }
+    if (deliver(L, int(G), out, k)) status = 0;
 done:
     std::free(c);
     std::free(work);
