@@ -89,15 +89,8 @@ extern "C" int Howard(const int *ij, const double *A, int nnodes, int narcs, dou
     Import_Arguments(ij, A, nnodes, narcs, chi, v, pi, NIterations, NComponents, verbosemode);
 
     // Check (the successor half needs the working arrays for its marks).
-    int code = policy::check_counts_and_nodes();
     bool allocated = false;
-    if (code == HOWARD_OK) {
-        allocated = policy::allocate_working_arrays(false);
-        if (!allocated)
-            code = HOWARD_NO_MEMORY;
-        else if (verbosemode >= 0)
-            code = policy::check_successors();
-    }
+    int code = policy::check_and_allocate(false, &allocated);
     if (verbosemode > 0)
         Display_Sparse_Matrix(narcs, ij, A);
     if (code == HOWARD_OK) {
@@ -122,12 +115,5 @@ extern "C" int Howard(const int *ij, const double *A, int nnodes, int narcs, dou
         *NIterations += 1;
     } while (changed && *NIterations < HOWARD_MAX_ITERATIONS);
 
-    policy::release_working_arrays();
-    if (*NIterations == HOWARD_MAX_ITERATIONS) {
-        policy::print_iteration_limit();
-        return HOWARD_ITERATION_LIMIT;
-    }
-    if (verbosemode > 1)
-        printf("END OF HOWARD: OK\n");
-    return HOWARD_OK;
+    return policy::finish_iterations();
 }

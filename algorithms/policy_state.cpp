@@ -1,6 +1,6 @@
 // Module state of the policy iterations and the steps that Howard and
-// Semi_Howard share: allocation, the checks, the inverse lists and the
-// iteration-limit texts.
+// Semi_Howard share: allocation, the checks, the inverse lists, the
+// iteration-limit texts and the end of the iteration.
 #include "algorithms/policy_state.h"
 
 #include "tavolib/algorithms.h"
@@ -107,6 +107,20 @@ int check_successors()
     return code;
 }
 
+int check_and_allocate(bool with_durations, bool *allocated)
+{
+    int code = check_counts_and_nodes();
+    *allocated = false;
+    if (code == HOWARD_OK) {
+        *allocated = allocate_working_arrays(with_durations);
+        if (!*allocated)
+            code = HOWARD_NO_MEMORY;
+        else if (state.verbosemode >= 0)
+            code = check_successors();
+    }
+    return code;
+}
+
 void build_inverse()
 {
     const State &s = state;
@@ -150,6 +164,18 @@ void print_iteration_limit()
     printf("If you suspect an error, you may wish to rerun the program with the flag "
            "verbosemode >0 to trace what happens\n");
     printf("Please report it, with the arc list that shows it, to the tavolib maintainers\n");
+}
+
+int finish_iterations()
+{
+    release_working_arrays();
+    if (*state.NIterations == HOWARD_MAX_ITERATIONS) {
+        print_iteration_limit();
+        return HOWARD_ITERATION_LIMIT;
+    }
+    if (state.verbosemode > 1)
+        printf("END OF HOWARD: OK\n");
+    return HOWARD_OK;
 }
 
 } // namespace tavolib::policy

@@ -76,6 +76,12 @@ void release_working_arrays();
 // verbosemode > 0 and return a HOWARD_* code.
 int check_counts_and_nodes();
 int check_successors();
+// Both halves of "Check" around the allocation of the working arrays (with
+// durations when with_durations), in the order the algorithms run them.
+// *allocated tells whether the arrays are held (the caller releases them
+// when it stops on a code).  Returns a HOWARD_* code, HOWARD_NO_MEMORY
+// when the allocation failed.
+int check_and_allocate(bool with_durations, bool *allocated);
 
 // Step "Inverse": the policy's predecessor lists, rebuilt from state.pi
 // (which is also copied into the records' succ).
@@ -101,5 +107,9 @@ void update_policy(bool with_durations);
 
 // The iteration-limit texts, printed whatever verbosemode is.
 void print_iteration_limit();
+// Step "End", once the iteration has stopped: releases the working arrays
+// and returns HOWARD_ITERATION_LIMIT (its texts printed) when the limit
+// stopped it, otherwise HOWARD_OK.
+int finish_iterations();
 
 } // namespace tavolib::policy

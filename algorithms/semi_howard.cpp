@@ -7,7 +7,6 @@
 #include "tavolib/algorithms.h"
 
 #include <cmath>
-#include <cstdio>
 
 using tavolib::policy::State;
 using tavolib::policy::state;
@@ -74,15 +73,8 @@ extern "C" int Semi_Howard(const int *ij, const double *A, const double *tau, in
                           verbosemode);
 
     // Check.
-    int code = policy::check_counts_and_nodes();
     bool allocated = false;
-    if (code == HOWARD_OK) {
-        allocated = policy::allocate_working_arrays(true);
-        if (!allocated)
-            code = HOWARD_NO_MEMORY;
-        else if (verbosemode >= 0)
-            code = policy::check_successors();
-    }
+    int code = policy::check_and_allocate(true, &allocated);
     if (verbosemode > 0)
         Display_Semi_Sparse_Matrix(narcs, ij, A, tau);
     if (code == HOWARD_OK) {
@@ -111,12 +103,5 @@ extern "C" int Semi_Howard(const int *ij, const double *A, const double *tau, in
         *NIterations += 1;
     } while (changed && *NIterations < HOWARD_MAX_ITERATIONS);
 
-    policy::release_working_arrays();
-    if (*NIterations == HOWARD_MAX_ITERATIONS) {
-        policy::print_iteration_limit();
-        return HOWARD_ITERATION_LIMIT;
-    }
-    if (verbosemode > 1)
-        printf("END OF HOWARD: OK\n");
-    return HOWARD_OK;
+    return policy::finish_iterations();
 }
