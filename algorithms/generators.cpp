@@ -19,6 +19,24 @@ int random_head(int nnodes)
     return static_cast<int>(static_cast<std::int64_t>(nnodes) * r / 32768);
 }
 
+// The arcs of both sparse generators: d per node in tail order, each head
+// uniform over the nodes, each weight in [0, 100) and, with durations,
+// each duration tau in (0, 100], drawn in that order arc by arc.
+void make_random_arcs(int nnodes, int d, int *ij, double *A, bool with_durations, double *tau)
+{
+    if (nnodes < 1 || d < 1)
+        return;
+    std::int64_t k = 0;
+    for (int x = 0; x < nnodes; ++x)
+        for (int a = 0; a < d; ++a, ++k) {
+            ij[2 * k] = x;
+            ij[2 * k + 1] = random_head(nnodes);
+            A[k] = Rand_15() * 100.0 / 32768.0;
+            if (with_durations)
+                tau[k] = (Rand_15() + 1) * 100.0 / 32768.0;
+        }
+}
+
 } // namespace
 
 extern "C" void Set_Rand_Seed(unsigned int seed)
@@ -34,30 +52,13 @@ extern "C" int Rand_15(void)
 
 extern "C" void Make_Rand_Sparse_Matrix(int nnodes, int d, int *ij, double *A)
 {
-    if (nnodes < 1 || d < 1)
-        return;
-    std::int64_t k = 0;
-    for (int x = 0; x < nnodes; ++x)
-        for (int a = 0; a < d; ++a, ++k) {
-            ij[2 * k] = x;
-            ij[2 * k + 1] = random_head(nnodes);
-            A[k] = Rand_15() * 100.0 / 32768.0;
-        }
+    make_random_arcs(nnodes, d, ij, A, false, nullptr);
 }
 
 extern "C" void Semi_Make_Rand_Sparse_Matrix(int nnodes, int d, int *ij, double *A,
                                              double *tau)
 {
-    if (nnodes < 1 || d < 1)
-        return;
-    std::int64_t k = 0;
-    for (int x = 0; x < nnodes; ++x)
-        for (int a = 0; a < d; ++a, ++k) {
-            ij[2 * k] = x;
-            ij[2 * k + 1] = random_head(nnodes);
-            A[k] = Rand_15() * 100.0 / 32768.0;
-            tau[k] = (Rand_15() + 1) * 100.0 / 32768.0;
-        }
+    make_random_arcs(nnodes, d, ij, A, true, tau);
 }
 
 extern "C" void Make_Rand_Min_Max(int nnodes, int d, int r_count, int *ij, double *A,
