@@ -8,6 +8,21 @@
 
 using namespace tavolib::host_linalg;
 
+namespace {
+// The answer (0 or 1) of in_span and include_span as output 1, variable 4
+// created at lr; a negative result is the algorithm's failure (it has
+// printed why).
+void hand_out_answer(int lr, int result) {
+    if (result < 0) {
+        fail();
+        return;
+    }
+    istk(lr) = result;
+    output_variable(1) = 4;
+    putlhsvar_();
+}
+} // namespace
+
 extern "C" int iin_span(char *name, unsigned long name_len) {
     if (!begin(name, name_len, 3, 1)) return 0;
     int m, n, la, mb, nb, lb;
@@ -23,14 +38,7 @@ extern "C" int iin_span(char *name, unsigned long name_len) {
     }
     int lr;
     if (!create(4, "i", 1, 1, lr)) return 0;
-    int result = in_span(&stk(la), m, n, &stk(lb), eps);
-    if (result < 0) {
-        fail();
-        return 0;
-    }
-    istk(lr) = result;
-    output_variable(1) = 4;
-    putlhsvar_();
+    hand_out_answer(lr, in_span(&stk(la), m, n, &stk(lb), eps));
     return 0;
 }
 
@@ -48,14 +56,7 @@ extern "C" int iinclude_span(char *name, unsigned long name_len) {
         cerro("ERROR cannot compare column spaces since number of rows differ\n");
         return 0;
     }
-    int result = include_span(&stk(la), m, p, &stk(lb), q, eps);
-    if (result < 0) {
-        fail();
-        return 0;
-    }
-    istk(lr) = result;
-    output_variable(1) = 4;
-    putlhsvar_();
+    hand_out_answer(lr, include_span(&stk(la), m, p, &stk(lb), q, eps));
     return 0;
 }
 
