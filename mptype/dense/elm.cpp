@@ -1,6 +1,6 @@
 // impelm_: entry and dispatch of the built-in function gateway for
 // max-plus arguments.
-#include "mptype/dense/elmfuns.h"
+#include "mptype/dense/elm_support.h"
 
 #include "host/vembra_numerics.h"
 
@@ -37,7 +37,11 @@ void trace_entry() {
 
 } // namespace
 
-int elm_display(ElmCall &) { return inttalg_p__(); }
+int elm_display(ElmCall &call) {
+    if (!lhs_at_most(call, 1))
+        return 0;
+    return inttalg_p__();
+}
 
 } // namespace tavo
 

@@ -77,6 +77,8 @@ bool read_unit(const char *who, int &unit) {
 int elm_save(ElmCall &call) {
     if (call.rhs != 2)
         return fail(39);
+    if (!lhs_at_most(call, 1))
+        return 0;
     int unit = 0;
     if (!read_unit("save", unit))
         return 0;
@@ -93,6 +95,8 @@ int elm_save(ElmCall &call) {
 int elm_load(ElmCall &call) {
     if (call.rhs != 1 && call.rhs != 2)
         return fail(39);
+    if (!lhs_at_most(call, 1))
+        return 0;
     int unit = 0;
     if (!read_unit("load", unit))
         return 0;

@@ -195,6 +195,8 @@ int elm_transcendental(ElmCall &call) {
 int elm_four_argument(ElmCall &call) {
     if (call.rhs != 4)
         return fail(39);
+    if (!lhs_at_most(call, 1))
+        return 0;
     vstk_.stack_top -= 3;
     set_maxplus_constants();
     return 0;

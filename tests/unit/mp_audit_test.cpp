@@ -1,0 +1,45 @@
+// Second-reading checks of the max-plus gateways: rules that the other
+// max-plus tests leave out.
+#include "mpmore_harness.h"
+
+#include "host/vembra_numerics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace mpt;
+
+// Functions without a rule of their own for results take exactly one:
+// the call is refused before it prints, writes or reads anything.
+TEST(MpAudit, OneResultFunctionsRefuseTwoResultsFirst) {
+    testing::internal::CaptureStdout();
+    Outcome shown = elm(39, {row({1, 2})}, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(shown.error, 41);
+
+    EXPECT_EQ(elm(35, {row({1}), plain(2), plain(3), plain(4)}, 2).error, 41);
+
+    const std::string path = ::testing::TempDir() + "mp_audit_units.bin";
+    int unit = vembra_unit_open(path.c_str(), "wb");
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(elm(37, {row({7}), plain(unit)}, 2).error, 41);
+    ASSERT_EQ(elm(37, {row({1, 2}), plain(unit)}).error, 0);
+    ASSERT_EQ(vembra_unit_close(unit), 0);
+
+    unit = vembra_unit_open(path.c_str(), "rb");
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(elm(38, {plain(unit)}, 2).error, 41);
+    // The refused load took nothing from the file: the first record (the
+    // refused save wrote none) is still there.
+    Outcome loaded = elm(38, {plain(unit)});
+    ASSERT_EQ(loaded.error, 0);
+    EXPECT_TRUE(same_value(loaded.value(), row({1, 2}))) << show(loaded.value());
+    vembra_unit_close(unit);
+    std::remove(path.c_str());
+}
+
+} // namespace
