@@ -2,6 +2,7 @@
 // cases of the checks, ties, and a property test on random graphs whose
 // certificates are an independent maximal cycle mean and the eigen-equation.
 #include "howard_fixtures.h"
+#include "stdout_capture.h"
 #include "tavolib.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@ using howardfix::Graph;
 using howardfix::Result;
 using howardfix::run_howard;
 
-// Standard output produced while f runs.
-template <class F> std::string capture_stdout(F f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
+using capture::printed;
 
 // Independent reference: the greatest circuit mean reachable from each
 // node, by Karp's formula on each node's reachable subgraph (small n).
@@ -152,19 +147,19 @@ TEST(HowardChecks, CodesInOrderAndOutputsUntouched)
 TEST(HowardChecks, ErrorTextsUnderVerbosemode)
 {
     const Graph empty_row{3, {0, 1, 1, 0, 0, 2}, {1, 1, 1}};
-    std::string out = capture_stdout([&] { EXPECT_EQ(run_howard(empty_row, 1).code, 1); });
+    std::string out = printed([&] { EXPECT_EQ(run_howard(empty_row, 1).code, 1); });
     EXPECT_NE(out.find("ERROR : node numbered 2 has no sucessor (recall that nodes are "
                        "internally numbered from 0)\n"),
               std::string::npos);
     // The arc list is still shown after a failed check.
     EXPECT_NE(out.find("A[0,1]=1\nA[1,0]=1\nA[0,2]=1\n"), std::string::npos);
 
-    out = capture_stdout([&] { EXPECT_EQ(run_howard(Graph{0, {}, {}}, 1).code, 3); });
+    out = printed([&] { EXPECT_EQ(run_howard(Graph{0, {}, {}}, 1).code, 3); });
     EXPECT_EQ(out, "ERROR: nnodes must be a positive integer\n");
-    out = capture_stdout([&] { EXPECT_EQ(run_howard(Graph{1, {}, {}}, 1).code, 4); });
+    out = printed([&] { EXPECT_EQ(run_howard(Graph{1, {}, {}}, 1).code, 4); });
     EXPECT_EQ(out, "ERROR: narcs must be a positive integer\n");
     // Silent by default.
-    out = capture_stdout([&] { EXPECT_EQ(run_howard(empty_row, 0).code, 1); });
+    out = printed([&] { EXPECT_EQ(run_howard(empty_row, 0).code, 1); });
     EXPECT_EQ(out, "");
 }
 
@@ -195,7 +190,7 @@ TEST(HowardTies, LaterArcWinsAmongEqualWeights)
 
     // The trace shows c of the initial policy: the tied weight either way.
     const Graph parallel{2, {0, 1, 0, 1, 1, 0}, {2, 2, 2}};
-    const std::string out = capture_stdout([&] { run_howard(parallel, 1); });
+    const std::string out = printed([&] { run_howard(parallel, 1); });
     EXPECT_NE(out.find("pi(0)=1; c(0)=2\n"), std::string::npos);
 }
 
@@ -233,7 +228,7 @@ TEST(HowardTolerance, BiasGainsWithinEpsilonAreNotTaken)
 TEST(HowardTrace, IterationTextsAndInverseDisplay)
 {
     const Graph g = one_based(3, {1, 2, 2, 3, 3, 1, 1, 3, 2, 1}, {3, 1, 2, 0, 5});
-    const std::string out = capture_stdout([&] { run_howard(g, 2); });
+    const std::string out = printed([&] { run_howard(g, 2); });
     const char *expected[] = {
         "MAX of coefs =5.000000 MIN of coefs=0.000000 MAX-MIN= 5.000000 epsilon=0.000000\n",
         "BUILDING INVERSE\nDISPLAYING INVERSE nnodes=3\n"
@@ -252,7 +247,7 @@ TEST(HowardTrace, IterationTextsAndInverseDisplay)
 TEST(HowardTrace, ImprovementTexts)
 {
     const Graph g = one_based(4, {1, 2, 2, 1, 3, 4, 4, 3, 2, 3}, {1, 1, 2, 2, 0});
-    const std::string out = capture_stdout([&] { run_howard(g, 1); });
+    const std::string out = printed([&] { run_howard(g, 1); });
     EXPECT_NE(out.find("Improvement of the cycle time at node 1\n"
                        "arc 4: 1--->2 chi[1]-chi[2]=2.000000-1.000000=1>0\n"),
               std::string::npos)
@@ -261,7 +256,7 @@ TEST(HowardTrace, ImprovementTexts)
     // node 0 leaves its self-loop for 1, whose bias (5 - 1 + 1) is higher.
     const Graph b{3, {0, 0, 0, 1, 1, 2, 2, 2}, {1, 0, 5, 1}};
     Result r;
-    const std::string bias = capture_stdout([&] { r = run_howard(b, 1); });
+    const std::string bias = printed([&] { r = run_howard(b, 1); });
     EXPECT_NE(bias.find("Improvement of the BIAS at node 0\n"
                         "A[1]+v[1] - chi[0]-v[0]= 0.000000 + 5.000000 -1.000000 -1.000000 "
                         "=3.000000 >0\n"),
@@ -393,7 +388,7 @@ TEST(HowardState, PrintersAreSafeOutsideAComputation)
 {
     run_howard(Graph{1, {0, 0}, {1}}, 1);
     // The working arrays are released: Show_Info must not read them.
-    const std::string out = capture_stdout([] { Show_Info(); });
+    const std::string out = printed([] { Show_Info(); });
     EXPECT_EQ(out, "");
 }
 

@@ -1,4 +1,5 @@
 // Karp and Karp_Big: the maximal cycle mean reachable from a start node.
+#include "stdout_capture.h"
 #include "tavolib.h"
 
 #include "algorithms/karp_head_index.h" // the allocation hook
@@ -25,13 +26,7 @@ struct ArcList {
     int narcs() const { return static_cast<int>(A.size()); }
 };
 
-std::string run_captured(const std::function<void()> &body)
-{
-    testing::internal::CaptureStdout();
-    body();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using capture::printed;
 
 // Both variants on one input; they must agree bit for bit.
 double karp_both(const ArcList &g, int s)
@@ -228,24 +223,24 @@ TEST(KarpCycleMean, RejectsBadArgumentsBeforeComputing)
         const ArcList &g = c.graph;
         double result = 7.0;
         int code = -1;
-        std::string out = run_captured([&] {
+        std::string out = printed([&] {
             code = Karp_Checked(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result);
         });
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(out, std::string("Error in Karp") + c.message);
         EXPECT_EQ(result, 7.0) << "a failed call must not write the result";
 
-        out = run_captured([&] {
+        out = printed([&] {
             code = Karp_Big_Checked(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result);
         });
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(out, std::string("Error in Karp_Big") + c.message);
 
         // The plain entry points mark the failure with NaN.
-        run_captured([&] { Karp(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result); });
+        printed([&] { Karp(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result); });
         EXPECT_TRUE(std::isnan(result));
         result = 7.0;
-        run_captured([&] { Karp_Big(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result); });
+        printed([&] { Karp_Big(g.ij.data(), g.A.data(), g.nnodes, c.narcs, c.start, &result); });
         EXPECT_TRUE(std::isnan(result));
     }
 }
@@ -261,7 +256,7 @@ TEST(KarpCycleMean, OversizedTableIsRefusedWithAdviceInsteadOfEndingTheProcess)
     const double A[] = {1.0};
     double result = 7.0;
     int code = -1;
-    const std::string out = run_captured([&] { code = Karp_Checked(ij, A, n, 1, 0, &result); });
+    const std::string out = printed([&] { code = Karp_Checked(ij, A, n, 1, 0, &result); });
     EXPECT_EQ(code, TAVOLIB_PATH_NO_MEMORY);
     EXPECT_EQ(out, "Error in Karp... the table of 3000001 x 3000000 doubles is too large for this machine...\n"
                    "You may try Karp_Big, which is twice slower\n"
@@ -317,7 +312,7 @@ TEST(KarpCycleMean, EveryAllocationFailureIsReportedAndTheNextCallWorks)
             countdown = nth;
             double result = 7.0;
             int code = -1;
-            const std::string out = run_captured(
+            const std::string out = printed(
                 [&] { code = v.run(ij.data(), A.data(), n, 2 * n, 0, &result); });
             if (countdown > 0) { // fewer than nth allocations: it succeeded
                 EXPECT_EQ(code, 0);
@@ -342,7 +337,7 @@ TEST(KarpCycleMean, EveryAllocationFailureIsReportedAndTheNextCallWorks)
     countdown = 3;
     double result = 7.0;
     int code = -1;
-    const std::string out = run_captured(
+    const std::string out = printed(
         [&] { code = Karp_Checked(big_ij.data(), big_A.data(), big, big, 0, &result); });
     EXPECT_EQ(countdown, 0);
     EXPECT_EQ(code, TAVOLIB_PATH_NO_MEMORY);

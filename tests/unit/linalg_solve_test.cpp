@@ -1,6 +1,7 @@
 // Generators of the solutions of two-sided systems A (x) x = B (x) x: the
 // known answers, the traces, the certificates on random systems, and the
 // failures.
+#include "stdout_capture.h"
 #include "tavolib/linalg.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@ const double NEG = -INFINITY;
 using Matrix = std::vector<double>; // column-major
 using Solver = int (*)(const double *, int, int, const double *, double **, double);
 
-std::string printed(const std::function<void()> &run) {
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    run();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using capture::printed;
 
 // solve from scratch: C is the n x n identity.
 int solve_plain(const double *A, int m, int n, const double *B, double **out, double eps) {

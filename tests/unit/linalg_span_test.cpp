@@ -1,5 +1,6 @@
 // Span membership, span inclusion, generating families and the generators
 // of one two-sided equation, with their texts and their failures.
+#include "stdout_capture.h"
 #include "tavolib/linalg.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@ const double NEG = -INFINITY;
 using Matrix = std::vector<double>; // column-major
 
 // Standard output of `run`, as the algorithms print it.
-std::string printed(const std::function<void()> &run) {
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    run();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using capture::printed;
 
 // The m x k result of a basis function, freed here.
 Matrix take(double *buffer, int m, int k) {
