@@ -32,26 +32,28 @@ const ArcList &karp_input(int n)
     });
 }
 
-void BM_Karp(benchmark::State &state)
+using KarpFunction = decltype(&Karp);
+
+// Karp or Karp_Big from node 0, the mean it finds as the row's counter.
+void time_karp(benchmark::State &state, KarpFunction karp)
 {
     const ArcList &g = karp_input(static_cast<int>(state.range(0)));
     double mean = 0;
     for (auto _ : state) {
-        Karp(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), 0, &mean);
+        karp(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), 0, &mean);
         benchmark::DoNotOptimize(mean);
     }
     state.counters["mean"] = mean;
 }
 
+void BM_Karp(benchmark::State &state)
+{
+    time_karp(state, Karp);
+}
+
 void BM_Karp_Big(benchmark::State &state)
 {
-    const ArcList &g = karp_input(static_cast<int>(state.range(0)));
-    double mean = 0;
-    for (auto _ : state) {
-        Karp_Big(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), 0, &mean);
-        benchmark::DoNotOptimize(mean);
-    }
-    state.counters["mean"] = mean;
+    time_karp(state, Karp_Big);
 }
 
 void BM_Lemon_KarpMmc(benchmark::State &state)

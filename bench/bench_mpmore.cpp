@@ -73,19 +73,26 @@ void BM_MpTransposeStatement(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * n * n * 8);
 }
 
+// The indices of A(:, 1:k), as the host passes them: the whole range ':'
+// and the row 1..k.
+std::vector<vembra::Value> first_columns(int k) {
+    vembra::Value colon = vembra::Value::matrix(-1, -1);
+    colon.re = {1.0};
+    vembra::Value cols = vembra::Value::matrix(1, k);
+    for (int j = 0; j < k; ++j)
+        cols.re[size_t(j)] = j + 1;
+    return {colon, cols};
+}
+
 // A(:, 1:k) of an n x n matrix: k columns moved.
 void BM_MpExtractColumnsStatement(benchmark::State &state) {
     if (!plugins_ready(state))
         return;
     const int n = int(state.range(0)), k = int(state.range(1));
     vembra::Value a = random_maxplus(n, n, 7);
-    vembra::Value colon = vembra::Value::matrix(-1, -1);
-    colon.re = {1.0};
-    vembra::Value cols = vembra::Value::matrix(1, k);
-    for (int j = 0; j < k; ++j)
-        cols.re[size_t(j)] = j + 1;
+    const std::vector<vembra::Value> index = first_columns(k);
     for (auto _ : state) {
-        vembra::Value r = run(3, {colon, cols, a});
+        vembra::Value r = run(3, {index[0], index[1], a});
         benchmark::DoNotOptimize(r.re.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * n * k * 8);
@@ -127,12 +134,7 @@ void BM_MpTransposeGateway(benchmark::State &state) {
 void BM_MpExtractColumnsGateway(benchmark::State &state) {
     const int n = int(state.range(0)), k = int(state.range(1));
     vembra::Value a = random_maxplus(n, n, 7);
-    vembra::Value colon = vembra::Value::matrix(-1, -1);
-    colon.re = {1.0};
-    vembra::Value cols = vembra::Value::matrix(1, k);
-    for (int j = 0; j < k; ++j)
-        cols.re[size_t(j)] = j + 1;
-    gateway_only(state, 3, {colon, cols}, &a);
+    gateway_only(state, 3, first_columns(k), &a);
     state.SetBytesProcessed(int64_t(state.iterations()) * n * k * 8);
 }
 
