@@ -1,7 +1,7 @@
 // Function 34 of impelm_: change of algebra.  The argument below the top
 // keeps its data and gets the type word of its base type in the algebra
 // given by the top argument.
-#include "mptype/dense/elmfuns.h"
+#include "mptype/dense/elm_support.h"
 
 #include <cmath>
 
@@ -10,8 +10,8 @@ namespace tavo {
 int elm_change_algebra(ElmCall &call) {
     if (call.rhs != 2)
         return fail(39);
-    if (call.lhs != 1)
-        return fail(41);
+    if (!lhs_at_most(call, 1))
+        return 0;
     const Operand &code_arg = call.top;
     if (call.base != 1 || code_arg.mn < 1) {
         iop_.error_word = 2;

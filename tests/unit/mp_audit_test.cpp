@@ -42,4 +42,13 @@ TEST(MpAudit, OneResultFunctionsRefuseTwoResultsFirst) {
     std::remove(path.c_str());
 }
 
+// A call that asks for no result gets the one result all the same, as
+// every other function of the gateway gives it.
+TEST(MpAudit, ChangeOfAlgebraCountsNoResultsAsOne) {
+    Outcome r = elm(34, {row({1, 2}), plain(0)}, 0);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_TRUE(same_value(r.value(), row({1, 2}, 1))) << show(r.value());
+    EXPECT_EQ(elm(34, {row({1, 2}), plain(1)}, 2).error, 41);
+}
+
 } // namespace
