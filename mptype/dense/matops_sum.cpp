@@ -137,14 +137,24 @@ int copy_operand_as_result(MatopsCall &call, const Operand &from, int type) {
     return 0;
 }
 
-int matop_sum(MatopsCall &call) {
+namespace {
+
+// A + B of either kind (Max or, for the dual sum, Min): an empty operand
+// gives the other one.
+int sum_of_kind(MatopsCall &call, EwKind kind) {
     if (call.rhs != 2)
         return fail(39);
     if (call.op[0].empty())
         return copy_operand_as_result(call, call.op[1], call.op[1].type);
     if (call.op[1].empty())
         return copy_operand_as_result(call, call.op[0], kMaxplusFull);
-    return elementwise(call, EwKind::Max, 8);
+    return elementwise(call, kind, 8);
+}
+
+} // namespace
+
+int matop_sum(MatopsCall &call) {
+    return sum_of_kind(call, EwKind::Max);
 }
 
 int matop_dual_sum(MatopsCall &call) {
@@ -152,13 +162,7 @@ int matop_dual_sum(MatopsCall &call) {
     // gateway entry.
     mpconst_.pczero = mpconst_.plus_inf;
     mpconst_.pctop = mpconst_.minus_inf;
-    if (call.rhs != 2)
-        return fail(39);
-    if (call.op[0].empty())
-        return copy_operand_as_result(call, call.op[1], call.op[1].type);
-    if (call.op[1].empty())
-        return copy_operand_as_result(call, call.op[0], kMaxplusFull);
-    return elementwise(call, EwKind::Min, 8);
+    return sum_of_kind(call, EwKind::Min);
 }
 
 } // namespace tavo
