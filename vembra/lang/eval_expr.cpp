@@ -19,8 +19,6 @@ namespace vembra::lang {
 
 namespace {
 
-constexpr int kMaxCallDepth = 200;
-
 bool constant_value(const std::string &name, Value &out) {
     const double inf = std::numeric_limits<double>::infinity();
     if (name == "Inf") out = real_scalar(inf);
@@ -499,14 +497,7 @@ std::vector<Value> Interpreter::call_named(const std::string &name, std::vector<
         return call_builtin(*b, ctx);
     }
     if (const TableFunction *t = find_table_function(name)) {
-        if (++call_depth_ > kMaxCallDepth) {
-            --call_depth_;
-            throw VemError(kErrRecursion, "recursion too deep: more than 200 nested calls");
-        }
-        struct Depth {
-            int &d;
-            ~Depth() { --d; }
-        } depth{call_depth_};
+        const NestedCall depth(call_depth_);
         return call_table_function(*t, args, options, nargout);
     }
     throw VemError(kErrUndefined, "undefined function: " + name);

@@ -123,15 +123,15 @@ void Interpreter::run_source(const std::string &source, const std::string &file)
     (void)f; // return at the top level simply ends the program
 }
 
-void Interpreter::run_in_scope(const std::string &source, const std::string &file) {
-    if (++call_depth_ > 200) {
-        --call_depth_;
+Interpreter::NestedCall::NestedCall(int &depth) : depth_(depth) {
+    if (++depth_ > kMaxCallDepth) {
+        --depth_;
         throw VemError(kErrRecursion, "recursion too deep: more than 200 nested calls");
     }
-    struct Depth {
-        int &d;
-        ~Depth() { --d; }
-    } depth{call_depth_};
+}
+
+void Interpreter::run_in_scope(const std::string &source, const std::string &file) {
+    const NestedCall depth(call_depth_);
     guard_stack();
     run_source(source, file);
 }

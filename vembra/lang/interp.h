@@ -107,6 +107,20 @@ class Interpreter {
     int site_line_ = 0;
     bool site_set_ = false;
     int call_depth_ = 0;
+    // Nested calls (functions, exec'd text, table functions) at the most.
+    static constexpr int kMaxCallDepth = 200;
+    // One more nested call for as long as it lives; "recursion too deep"
+    // (and no count kept) beyond kMaxCallDepth.
+    class NestedCall {
+      public:
+        explicit NestedCall(int &depth);
+        ~NestedCall() { --depth_; }
+        NestedCall(const NestedCall &) = delete;
+        NestedCall &operator=(const NestedCall &) = delete;
+
+      private:
+        int &depth_;
+    };
     std::int64_t step_limit_ = 0, steps_ = 0;
     bool files_allowed_ = true;
     const char *stack_base_ = nullptr;
