@@ -40,6 +40,51 @@ std::string shape_of(const Value &v) {
 
 bool is_sparse_maxplus(const Value &v) { return v.kind == Kind::Sparse && v.type == 261; }
 
+std::string kind_phrase(const Value &v) {
+    switch (v.kind) {
+    case Kind::String: return "a string";
+    case Kind::List: return "a list";
+    case Kind::TList: return "a typed list";
+    case Kind::Sparse: return "a sparse matrix of the ordinary algebra";
+    default: return "this value";
+    }
+}
+
+// The operands that carry values (for insertion and extraction only the
+// value or the matrix and the target: the index routines read every
+// index type themselves) must be matrices of numbers, since a gateway
+// reads any variable as one.  Booleans are the numbers 0 and 1, as for
+// plain values; equality with a string is false, as between a plain
+// number and a string; anything else is refused.  Returns the result
+// when the operands decide it.
+std::optional<Value> settle_operands(OperatorCall &call) {
+    const std::size_t n = call.operands.size();
+    const std::size_t first = (call.code == 2 || call.code == 3) && n > 0 ? n - 1 : 0;
+    std::vector<Value *> values;
+    for (std::size_t k = first; k < n; ++k)
+        values.push_back(&call.operands[k]);
+    if (call.target != nullptr)
+        values.push_back(call.target);
+    for (Value *v : values) {
+        if (v->kind == Kind::Matrix || is_sparse_maxplus(*v))
+            continue;
+        if (v->kind == Kind::Bool) {
+            Value numbers = Value::matrix(v->rows, v->cols);
+            for (std::size_t k = 0; k < v->bools.size() && k < numbers.re.size(); ++k)
+                numbers.re[k] = v->bools[k] != 0 ? 1.0 : 0.0;
+            *v = std::move(numbers);
+            continue;
+        }
+        if (v->kind == Kind::String && (call.code == 11 || call.code == 12))
+            return Value::boolean(call.code == 12);
+        if (call.code == 5)
+            throw VemError(36, "the bounds of a range must be real numbers, not " + kind_phrase(*v));
+        throw VemError(144, "operation not defined in the max-plus algebra (" + operator_name(call.code) +
+                                ") for " + kind_phrase(*v));
+    }
+    return std::nullopt;
+}
+
 // The interpreter's recursion words as the range gateway reads them:
 // code 801 one level below the current one marks a for loop's range.
 class RangeMarks {
@@ -248,6 +293,8 @@ Value route_operator(OperatorCall &call, const Gateways &g) {
         throw VemError(999, "insertion: no target variable");
     if (call.code == 3 && call.operands.size() < 2)
         throw VemError(999, "extraction: an index and a matrix are needed");
+    if (std::optional<Value> settled = settle_operands(call))
+        return *settled;
     bool sparse = call.target != nullptr && is_sparse_maxplus(*call.target);
     for (const Value &v : call.operands)
         sparse = sparse || is_sparse_maxplus(v);
