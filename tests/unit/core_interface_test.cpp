@@ -4,6 +4,7 @@
 // every call, successful or not, an empty arena.
 #include "host/libvembra.h"
 #include "vembra/core/arena.h"
+#include "vembra/core/call_state.h"
 #include "vembra/core/host_call.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +351,31 @@ TEST_F(Interface, ErrorTextsNameTheFaultAndTheRemedy) {
     EXPECT_NE(error_message(17).find("stacksize"), std::string::npos);
     EXPECT_EQ(error_message(999, "a text"), "a text");
     EXPECT_EQ(error_message(12345), "error 12345");
+}
+
+// Reading an input the call was not given fails with the host's message,
+// through getrhsvar_ and getlistrhsvar_ alike, and reads nothing.
+TEST(InterfaceInputs, AnInputTheCallWasNotGivenIsRefused) {
+    char type_d[] = "d";
+    for (int k : {0, 2, -5}) {
+        for (bool list_item : {false, true}) {
+            SCOPED_TRACE(std::to_string(k) + (list_item ? " list item" : ""));
+            detail::begin_call("reader");
+            push_value(Value::scalar(1));
+            detail::call_state().highest = vstk_.stack_top; // as a table call lays its input
+            int number = k, item = 1, m = -7, n = -7, l = -7;
+            const int ok = list_item ? getlistrhsvar_(&number, &item, type_d, &m, &n, &l, 1)
+                                     : getrhsvar_(&number, type_d, &m, &n, &l, 1);
+            EXPECT_EQ(ok, 0);
+            EXPECT_NE(com_.call_failed, 0);
+            EXPECT_EQ(com_.error_number, 999);
+            EXPECT_EQ(detail::call_state().host_message,
+                      "reader: argument " + std::to_string(k) + " was not given");
+            EXPECT_EQ(m, -7);
+            EXPECT_EQ(l, -7);
+            detail::end_call();
+        }
+    }
 }
 
 TEST(Console, CaptureNestsAndVemprintOutsideACallPrintsAtOnce) {

@@ -36,6 +36,14 @@ int check_count(char *fname, unsigned long len, int count, int *minimum, int *ma
                                 expected_range(*minimum, *maximum));
 }
 
+// The header of input k, once k is known to be an input of the call.
+// False when it is not or the header cannot be read (reported).
+bool input_header(int k, int *il) {
+    if (k < 1 || k > call_state().highest)
+        return fail_check(999, function_name() + ": argument " + std::to_string(k) + " was not given");
+    return value_header(k, il);
+}
+
 } // namespace
 
 extern "C" int checkrhs_(char *fname, int *minimum, int *maximum, unsigned long fname_len) {
@@ -55,10 +63,8 @@ extern "C" int getrhsvar_(int *number, char *type, int *m, int *n, int *lr, unsi
         if (number == nullptr || type == nullptr || m == nullptr || n == nullptr || lr == nullptr)
             return fail_check(999, function_name() + ": getrhsvar called without its arguments");
         const int k = *number;
-        if (k < 1 || k > call_state().highest)
-            return fail_check(999, function_name() + ": argument " + std::to_string(k) + " was not given");
         int il = 0;
-        if (!value_header(k, &il))
+        if (!input_header(k, &il))
             return 0;
         return read_as(k, il, letter(type, type_len), arg_label(k), m, n, lr);
     });
@@ -71,10 +77,8 @@ extern "C" int getlistrhsvar_(int *number, int *item, char *type, int *m, int *n
             lr == nullptr)
             return fail_check(999, function_name() + ": getlistrhsvar called without its arguments");
         const int k = *number;
-        if (k < 1 || k > call_state().highest)
-            return fail_check(999, function_name() + ": argument " + std::to_string(k) + " was not given");
         int il = 0;
-        if (!value_header(k, &il))
+        if (!input_header(k, &il))
             return 0;
         int item_il = 0;
         if (!list_item_header(k, il, *item, &item_il))
