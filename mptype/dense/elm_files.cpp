@@ -22,8 +22,9 @@ int elm_first(ElmCall &call) {
             finish_result(il, kMaxplusFull, 0, 0, 0);
             return 0;
         }
-        const double im = x.c ? stk(x.l + x.mn) : 0.0;
-        stk(l + 1) = im; // l == x.l for a full matrix
+        // l == x.l for a full matrix; a real result takes one double only.
+        if (x.c)
+            stk(l + 1) = stk(x.l + x.mn);
         finish_result(il, kMaxplusFull, 1, 1, x.c);
         return 0;
     }

@@ -51,4 +51,39 @@ TEST(MpAudit, ChangeOfAlgebraCountsNoResultsAsOne) {
     EXPECT_EQ(elm(34, {row({1, 2}), plain(1)}, 2).error, 41);
 }
 
+// The first element of a real 1 x 1 matrix is written where it stands:
+// nothing past its one double, even when a named variable begins right
+// after it.
+TEST(MpAudit, FirstElementWritesNothingPastARealResult) {
+    vembra::set_stack_size(32);
+    int tight = 0;
+    for (int n = 1; n <= 32; ++n) {
+        SCOPED_TRACE(n);
+        const Value named_value = row(std::vector<double>(size_t(n), 7.0));
+        vembra::detail::begin_call("mp_audit");
+        int named = 0;
+        try {
+            named = vembra::write_named(named_value);
+            vembra::push_value(scalar(5));
+        } catch (const vembra::VemError &e) {
+            EXPECT_EQ(e.code, 17); // they do not fit side by side
+            vembra::detail::end_call();
+            continue;
+        }
+        tight += variable_start(2) == variable_start(vstk_.stack_bottom);
+        reset_words(36, 1, 1);
+        impelm_();
+        EXPECT_EQ(com_.call_failed ? com_.error_number : 0, 0);
+        EXPECT_TRUE(same_value(vembra::read_value(1), scalar(5)));
+        try {
+            EXPECT_TRUE(same_value(vembra::read_value(named), named_value));
+        } catch (const vembra::VemError &e) {
+            ADD_FAILURE() << "the named variable was overwritten: " << e.what();
+        }
+        vembra::detail::end_call();
+    }
+    vembra::set_stack_size(vembra::kDefaultStackSize);
+    EXPECT_EQ(tight, 1) << "no case where the named variable follows the argument";
+}
+
 } // namespace
