@@ -53,6 +53,19 @@ bool prepare_target(const Operand &a, int rm, int rn, int rc, int scratch, Targe
     return true;
 }
 
+// The target of putting B into A grown to rm x rn: error 17 when that
+// size would not fit an int.  False when the call has failed.
+bool grown_target(const Operand &a, const Operand &b, long long rm, long long rn, int scratch,
+                  Target &t) {
+    if (rm * rn > INT_MAX / 2) {
+        iop_.error_word = 1;
+        fail(17);
+        return false;
+    }
+    const int rc = a.c > b.c ? a.c : b.c;
+    return prepare_target(a, int(rm), int(rn), rc, scratch, t);
+}
+
 // Stores B's k-th element (or its only one) at linear position `at`.
 void store_element(const Target &t, const Operand &b, int k, long long at) {
     const int from = b.mn == 1 ? 0 : k;
@@ -93,6 +106,16 @@ int fill_whole(const Operand &a, const Operand &b, int il, int scratch) {
 }
 
 int copy_target_whole(int il, const Operand &a) { return copy_whole_operand(il, a) ? 0 : 0; }
+
+// An insertion that names no position: A as it was, left where it lies
+// when held by reference, otherwise copied into the slot.
+int unchanged_target(int il, const Operand &a) {
+    if (a.reference) {
+        leave_in_place_marker(il, iadr(variable_start(a.slot)));
+        return 0;
+    }
+    return copy_target_whole(il, a);
+}
 
 // ---- A(i) = B -----------------------------------------------------------
 
@@ -137,8 +160,7 @@ int insert_one(MatopsCall &call) {
     if (list.count == 0) {
         if (b.mn != 1)
             return fail(15);
-        return a.reference ? (leave_in_place_marker(il, iadr(variable_start(a.slot))), 0)
-                           : copy_target_whole(il, a);
+        return unchanged_target(il, a);
     }
     if (b.mn != list.count && b.mn != 1)
         return fail(15);
@@ -164,13 +186,8 @@ int insert_one(MatopsCall &call) {
         rm = a.m;
         rn = a.n;
     }
-    if (rm * rn > INT_MAX / 2) {
-        iop_.error_word = 1;
-        return fail(17);
-    }
-    const int rc = a.c > b.c ? a.c : b.c;
     Target t;
-    if (!prepare_target(a, int(rm), int(rn), rc, lw, t))
+    if (!grown_target(a, b, rm, rn, lw, t))
         return 0;
     for (int k = 0; k < list.count; ++k)
         store_element(t, b, k, list[k] - 1);
@@ -250,18 +267,12 @@ int insert_two(MatopsCall &call) {
         if (b.mn != 1)
             return fail(15);
         if (rows.count == 0 || cols.count == 0)
-            return a.reference ? (leave_in_place_marker(il, iadr(variable_start(a.slot))), 0)
-                               : copy_target_whole(il, a);
+            return unchanged_target(il, a);
     }
     const long long rm = a.m > rows.largest ? a.m : rows.largest;
     const long long rn = a.n > cols.largest ? a.n : cols.largest;
-    if (rm * rn > INT_MAX / 2) {
-        iop_.error_word = 1;
-        return fail(17);
-    }
-    const int rc = a.c > b.c ? a.c : b.c;
     Target t;
-    if (!prepare_target(a, int(rm), int(rn), rc, lw, t))
+    if (!grown_target(a, b, rm, rn, lw, t))
         return 0;
     int k = 0;
     for (int q = 0; q < cols.count; ++q)
