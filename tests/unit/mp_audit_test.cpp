@@ -86,4 +86,101 @@ TEST(MpAudit, FirstElementWritesNothingPastARealResult) {
     EXPECT_EQ(tight, 1) << "no case where the named variable follows the argument";
 }
 
+// With a named variable laid right above the free space, every operation
+// either fits or fails with error 17, and the named variable is never
+// touched: no write goes past the free space.
+struct Call {
+    const char *what;
+    int (*gateway)(void);
+    int code;
+    std::vector<Value> operands;
+    int lhs = 1;
+};
+
+TEST(MpAudit, NoOperationWritesIntoTheNamedArea) {
+    const Value a = mat(3, 3, {1, 2, kEps, 4, 5, 6, 7, kEps, 9});
+    const Value c = cmat(2, 2, {1, 2, 3, 4}, {kEps, 1, 2, kEps});
+    const std::vector<Call> calls = {
+        {"sum", impmatops_, 6, {a, scalar(2)}},
+        {"sum with a complex scalar", impmatops_, 6, {a, cmat(1, 1, {1}, {2})}},
+        {"dual sum", impmatops_, 31, {scalar(2), a}},
+        {"subtraction", impmatops_, 7, {scalar(2), c}},
+        {"unary minus", impmatops_, 7, {c}},
+        {"product", impmatops_, 8, {a, a}},
+        {"complex product", impmatops_, 8, {c, c}},
+        {"scaling", impmatops_, 8, {scalar(1), c}},
+        {"range", impmatops_, 5, {scalar(1), scalar(9)}},
+        {"right division", impmatops_, 9, {a, a}},
+        {"left division by a scalar", impmatops_, 10, {cmat(1, 1, {1}, {2}), a}},
+        {"power", impmatops_, 18, {a, scalar(3)}},
+        {"identity power", impmatops_, 18, {a, scalar(0)}},
+        {"element-wise power", impmatops_, 18, {scalar(2), row({1, 2, 3})}},
+        {"transpose", impmatops_, 17, {c}},
+        {"comparison", impmatops_, 11, {scalar(1), c}},
+        {"column concatenation", impmatops_, 1, {c, mat(2, 1, {1, 2})}},
+        {"row concatenation", impmatops_, 4, {mat(1, 3, {1, 2, 3}), a}},
+        {"extraction", impmatops_, 3, {row({3, 1}, 1), row({1, 2}, 1), a}},
+        {"sum of entries", impelm_, 8, {c}},
+        {"product of entries", impelm_, 9, {a}},
+        {"diag of a row", impelm_, 10, {row({1, 2, 3})}},
+        {"diag of a matrix", impelm_, 10, {a, plain(-1)}},
+        {"upper triangle", impelm_, 11, {c}},
+        {"identity", impelm_, 13, {plain(3), plain(4)}},
+        {"unit matrix", impelm_, 15, {a}},
+        {"maximum with its place", impelm_, 16, {a}, 2},
+        {"maximum of two", impelm_, 16, {a, a}, 2},
+        {"sort with permutation", impelm_, 18, {row({3, 1, 2})}, 2},
+        {"kron", impelm_, 19, {a, row({0, 1})}},
+        {"kron with reciprocals", impelm_, 21, {row({1, 2}), a}},
+        {"clean", impelm_, 31, {a, plain(3)}},
+        {"change of algebra", impelm_, 34, {a, plain(0)}},
+        {"first element", impelm_, 36, {c}},
+        {"absolute value", impelm_, 1, {c}},
+        {"second part", impelm_, 3, {c}},
+        {"size", impelm_, 7, {a}, 2},
+        {"size option", impelm_, 7, {a, text("*")}},
+        {"magic square", impelm_, 22, {text("magic"), plain(4)}},
+        {"reshape", impelm_, 22, {a, plain(1), plain(9)}},
+        {"arc tangent", impelm_, 25, {a, a}},
+        {"exponential", impelm_, 26, {mat(2, 2, {0, 1, 0, 0})}},
+        {"square root", impelm_, 27, {row({-1, 4})}},
+        {"logarithm", impelm_, 28, {row({-1, 4})}},
+        {"sign", impelm_, 30, {row({-1, 4})}},
+        {"floor", impelm_, 32, {c}},
+        {"four-argument form", impelm_, 35, {a, plain(1), plain(2), plain(3)}},
+    };
+    vembra::set_stack_size(200);
+    for (const Call &call : calls) {
+        SCOPED_TRACE(call.what);
+        int fitted = 0;
+        for (int n = 1; n <= 200; ++n) {
+            const Value named_value = row(std::vector<double>(size_t(n), 7.0));
+            vembra::detail::begin_call("mp_audit");
+            int named = 0;
+            try {
+                named = vembra::write_named(named_value);
+                for (const Value &v : call.operands)
+                    vembra::push_value(v);
+            } catch (const vembra::VemError &e) {
+                EXPECT_EQ(e.code, 17);
+                vembra::detail::end_call();
+                continue;
+            }
+            reset_words(call.code, int(call.operands.size()), call.lhs);
+            call.gateway();
+            const int error = com_.call_failed ? com_.error_number : 0;
+            EXPECT_TRUE(error == 0 || error == 17) << "error " << error << " with " << n;
+            fitted += error == 0;
+            try {
+                EXPECT_TRUE(same_value(vembra::read_value(named), named_value)) << "with " << n;
+            } catch (const vembra::VemError &e) {
+                ADD_FAILURE() << "the named variable was overwritten with " << n << ": " << e.what();
+            }
+            vembra::detail::end_call();
+        }
+        EXPECT_GT(fitted, 0);
+    }
+    vembra::set_stack_size(vembra::kDefaultStackSize);
+}
+
 } // namespace
