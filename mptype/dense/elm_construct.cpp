@@ -103,7 +103,7 @@ int elm_construct(ElmCall &call) {
     const int l = data_start(il);
     const long long count = (m < 0 || n < 0) ? 1 : (long long)m * n;
     if (count > INT_MAX / 2) {
-        iop_.error_word = 1;
+        iop_.error_word = INT_MAX; // beyond any arena
         return fail(17);
     }
     if (!has_room(l + int(count)))

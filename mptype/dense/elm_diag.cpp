@@ -17,7 +17,7 @@ int diagonal_matrix(const Operand &v, int k, int free_at) {
     const long long order = (long long)count + (k < 0 ? -(long long)k : k);
     const long long values = order * order * (v.c + 1);
     if (values > INT_MAX / 2) {
-        iop_.error_word = 1;
+        iop_.error_word = INT_MAX; // beyond any arena
         return fail(17);
     }
     // The values wait above both the arguments and the growing result.

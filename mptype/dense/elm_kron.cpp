@@ -60,7 +60,7 @@ int elm_kron(ElmCall &call) {
     dims(b, mb, nb);
     const long long rm = (long long)ma * mb, rn = (long long)na * nb;
     if (rm * rn > INT_MAX / 4) {
-        iop_.error_word = 1;
+        iop_.error_word = INT_MAX; // beyond any arena
         return fail(17);
     }
     const int result = int(rm * rn);

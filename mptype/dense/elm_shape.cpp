@@ -108,7 +108,7 @@ int test_matrix(ElmCall &call) {
     const int il = iadr(variable_start(slot));
     const int l = data_start(il);
     if ((long long)n * n > INT_MAX / 2) {
-        iop_.error_word = 1;
+        iop_.error_word = INT_MAX; // beyond any arena
         return fail(17);
     }
     if (!has_room(l + n * n))

@@ -57,7 +57,7 @@ int matrix_exponential(const Operand &x) {
     const long long doubles = (x.c ? 10 : 5) * nn + n / 2 + 2;
     const int work = variable_start(vstk_.stack_top + 1);
     if (work + doubles > INT_MAX) {
-        iop_.error_word = 1;
+        iop_.error_word = INT_MAX; // beyond any arena
         return fail(17);
     }
     if (!has_room(work + int(doubles)))

@@ -58,7 +58,7 @@ bool prepare_target(const Operand &a, int rm, int rn, int rc, int scratch, Targe
 bool grown_target(const Operand &a, const Operand &b, long long rm, long long rn, int scratch,
                   Target &t) {
     if (rm * rn > INT_MAX / 2) {
-        iop_.error_word = 1;
+        iop_.error_word = INT_MAX; // beyond any arena
         fail(17);
         return false;
     }

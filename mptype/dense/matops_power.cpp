@@ -66,7 +66,7 @@ int matrix_power(MatopsCall &call, int p) {
     const long long nn = (long long)n * n;
     const long long need = call.work + 2 * nn;
     if (need > INT_MAX) {
-        iop_.error_word = 1;
+        iop_.error_word = INT_MAX; // beyond any arena
         return fail(17);
     }
     if (!has_room(int(need)))

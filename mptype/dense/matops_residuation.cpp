@@ -66,7 +66,7 @@ void negated_single(const Operand &one, double &sr, double &ss) {
 
 bool fits(long long end) {
     if (end > INT_MAX) {
-        iop_.error_word = 1;
+        iop_.error_word = INT_MAX; // beyond any arena
         fail(17);
         return false;
     }

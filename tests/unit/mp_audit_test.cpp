@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -86,9 +87,7 @@ TEST(MpAudit, FirstElementWritesNothingPastARealResult) {
     EXPECT_EQ(tight, 1) << "no case where the named variable follows the argument";
 }
 
-// With a named variable laid right above the free space, every operation
-// either fits or fails with error 17, and the named variable is never
-// touched: no write goes past the free space.
+// One gateway call of the sweeps below.
 struct Call {
     const char *what;
     int (*gateway)(void);
@@ -97,6 +96,29 @@ struct Call {
     int lhs = 1;
 };
 
+// A result too large for any arena reports an overflow no smaller than
+// the largest one a space check can store, never a single double.
+TEST(MpAudit, ResultsBeyondEveryArenaReportTheLargestOverflow) {
+    const Value a = mat(2, 2, {1, 2, 3, 4});
+    const std::vector<Call> calls = {
+        {"unit matrix", impelm_, 15, {plain(1e5), plain(1e5)}},
+        {"diag of a row", impelm_, 10, {row({1, 2}), plain(1e5)}},
+        {"kron", impelm_, 19, {row(std::vector<double>(50000, 1.0)), row(std::vector<double>(50000, 2.0))}},
+        {"magic square", impelm_, 22, {text("magic"), plain(1e5)}},
+        {"growth", nullptr, 2, {plain(1e5), plain(1e5), scalar(1)}},
+    };
+    for (const Call &call : calls) {
+        SCOPED_TRACE(call.what);
+        Outcome r = call.gateway ? run(call.gateway, call.code, call.operands)
+                                 : insert(a, call.operands);
+        EXPECT_EQ(r.error, 17);
+        EXPECT_EQ(iop_.error_word, INT_MAX);
+    }
+}
+
+// With a named variable laid right above the free space, every operation
+// either fits or fails with error 17, and the named variable is never
+// touched: no write goes past the free space.
 TEST(MpAudit, NoOperationWritesIntoTheNamedArea) {
     const Value a = mat(3, 3, {1, 2, kEps, 4, 5, 6, 7, kEps, 9});
     const Value c = cmat(2, 2, {1, 2, 3, 4}, {kEps, 1, 2, kEps});
