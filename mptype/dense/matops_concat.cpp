@@ -5,7 +5,6 @@
 
 #include "host/vembra_numerics.h"
 
-#include <climits>
 
 namespace tavo {
 namespace {
@@ -15,10 +14,10 @@ void fill(int at, int count, double value) {
     dset_(&n, &value, &stk(at), &one);
 }
 
-// The larger result of the two sizes, or -1 when it would not fit an int.
-int joined_values(const Operand &a, const Operand &b, int c) {
-    long long v = ((long long)a.mn + b.mn) * (c + 1);
-    return v > INT_MAX / 2 ? -1 : int(v);
+// The doubles the joined values take, in 64 bits: the space check then
+// turns any size the arena cannot hold into error 17.
+long long joined_values(const Operand &a, const Operand &b, int c) {
+    return ((long long)a.mn + b.mn) * (c + 1);
 }
 
 // The start both concatenations share.  `shared` is the size the operands
@@ -50,8 +49,7 @@ bool start_concat(MatopsCall &call, int Operand::*shared, int mismatch, int &c) 
         return false;
     }
     c = a.c > b.c ? a.c : b.c;
-    const int values = joined_values(a, b, c);
-    return values >= 0 && has_room(a.l + values);
+    return has_room(a.l + joined_values(a, b, c));
 }
 
 } // namespace
