@@ -38,6 +38,8 @@ void trace_entry() {
 } // namespace
 
 int elm_display(ElmCall &call) {
+    if (!call.has_top)
+        return fail(39);
     if (!lhs_at_most(call, 1))
         return 0;
     return inttalg_p__();

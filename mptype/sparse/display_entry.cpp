@@ -44,7 +44,8 @@ void print_line(const char *text) {
 
 extern "C" int inttalg_p__(void) {
     DisplayWords words = read_display_words();
-    if (iop_.display_lines < 0)
+    // Nothing to show without a variable on the stack.
+    if (iop_.display_lines < 0 || vstk_.stack_top < 1)
         return 0;
     int io = 0;
     char blank[] = " ";

@@ -14,6 +14,22 @@ namespace {
 
 using namespace mpt;
 
+// The display needs a matrix to show: called without one it fails with
+// error 39 and reads nothing below the stack.
+TEST(MpAudit, DisplayWithoutAnArgumentIsRefused) {
+    testing::internal::CaptureStdout();
+    Outcome r = elm(39, {});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(r.error, 39);
+
+    // The display entry called on its own with an empty stack shows nothing.
+    vembra::detail::begin_call("mp_audit");
+    testing::internal::CaptureStdout();
+    inttalg_p__();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    vembra::detail::end_call();
+}
+
 // Functions without a rule of their own for results take exactly one:
 // the call is refused before it prints, writes or reads anything.
 TEST(MpAudit, OneResultFunctionsRefuseTwoResultsFirst) {
