@@ -77,6 +77,58 @@ int extremum_of_many(ElmCall &call, bool largest) {
     return 0;
 }
 
+// max(list(A1, A2, ...)): element by element over the members, real
+// matrices of one shape (member k of a list with header il starts at
+// double sadr(il + 3 + count) + offset(k) - 1); the first member holding
+// the extreme wins ties.  The result, and with two results the number of
+// the winning member, replace the list.
+int extremum_of_list(ElmCall &call, bool largest) {
+    const int il = call.top.il;
+    const int count = istk(il + 1);
+    if (count < 1)
+        return fail_at(1, 45);
+    const int items = sadr(il + 3 + count);
+    Operand first;
+    for (int k = 1; k <= count; ++k) {
+        const Operand a = decode_header(iadr(items + istk(il + 1 + k) - 1));
+        if (a.type != VEMBRA_T_MATRIX && a.type != kMaxplusFull)
+            return fail_at(1, 53);
+        if (a.c)
+            return fail_at(1, 52);
+        if (k == 1)
+            first = a;
+        else if (a.m != first.m || a.n != first.n)
+            return fail_at(1, 42);
+    }
+    // The extremes and the member numbers wait above the list.
+    const int mn = first.m < 0 ? 1 : first.mn;
+    const int best_at = variable_start(vstk_.stack_top + 1), who_at = best_at + mn;
+    if (!has_room((long long)who_at + mn))
+        return 0;
+    for (int e = 0; e < mn; ++e) {
+        double best = stk(first.l + e);
+        int who = 1;
+        for (int k = 2; k <= count; ++k) {
+            const double v = stk(data_start(iadr(items + istk(il + 1 + k) - 1)) + e);
+            if (better(largest, v, best)) {
+                best = v;
+                who = k;
+            }
+        }
+        stk(best_at + e) = best;
+        stk(who_at + e) = who;
+    }
+    const int l = data_start(il);
+    move_doubles(best_at, l, mn);
+    finish_result(il, kMaxplusFull, first.m, first.n, 0);
+    if (call.lhs < 2)
+        return 0;
+    const int second = push_second_result(l + mn, kMaxplusFull, first.m, first.n);
+    if (second != 0)
+        move_doubles(who_at, second, mn);
+    return 0;
+}
+
 } // namespace
 
 int elm_extremum(ElmCall &call) {
@@ -87,6 +139,8 @@ int elm_extremum(ElmCall &call) {
     if (call.rhs == 1 && call.top.type == VEMBRA_T_SPARSE)
         return fail_message("max, min: use full() on a sparse matrix first");
     const bool largest = call.fn == 16;
+    if (call.rhs == 1 && call.top.type == VEMBRA_T_LIST)
+        return extremum_of_list(call, largest);
     if (call.rhs == 1)
         return extremum_of_one(call, largest);
     return extremum_of_many(call, largest);

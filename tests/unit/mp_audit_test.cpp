@@ -103,6 +103,27 @@ TEST(MpAudit, FirstElementWritesNothingPastARealResult) {
     EXPECT_EQ(tight, 1) << "no case where the named variable follows the argument";
 }
 
+// max and min of a list: element by element over its members (matrices
+// of one shape), the first member holding the extreme winning ties; the
+// second result names the member.
+TEST(MpAudit, ExtremaOverTheMembersOfAList) {
+    const Value members = Value::list({row({1, 5, 2}), row({4, 5, 2}, 1), row({3, 3, 1})});
+    Outcome most = elm(16, {members}, 2);
+    ASSERT_EQ(most.error, 0);
+    ASSERT_EQ(most.results.size(), 2u);
+    EXPECT_TRUE(same_value(most.results[0], row({4, 5, 2}))) << show(most.results[0]);
+    EXPECT_TRUE(same_value(most.results[1], row({2, 1, 1}))) << show(most.results[1]);
+    Outcome least = elm(17, {members});
+    ASSERT_EQ(least.error, 0);
+    ASSERT_EQ(least.results.size(), 1u);
+    EXPECT_TRUE(same_value(least.value(), row({1, 3, 1}))) << show(least.value());
+
+    EXPECT_EQ(elm(16, {Value::list({row({1}), cmat(1, 1, {1}, {2})})}).error, 52);
+    EXPECT_EQ(elm(16, {Value::list({row({1}), row({1, 2})})}).error, 42);
+    EXPECT_EQ(elm(16, {Value::list({row({1}), text("a")})}).error, 53);
+    EXPECT_EQ(elm(16, {Value::list({})}).error, 45);
+}
+
 // One gateway call of the sweeps below.
 struct Call {
     const char *what;
@@ -167,6 +188,7 @@ TEST(MpAudit, NoOperationWritesIntoTheNamedArea) {
         {"unit matrix", impelm_, 15, {a}},
         {"maximum with its place", impelm_, 16, {a}, 2},
         {"maximum of two", impelm_, 16, {a, a}, 2},
+        {"maximum over a list", impelm_, 16, {Value::list({a, a, a})}, 2},
         {"sort with permutation", impelm_, 18, {row({3, 1, 2})}, 2},
         {"kron", impelm_, 19, {a, row({0, 1})}},
         {"kron with reciprocals", impelm_, 21, {row({1, 2}), a}},
