@@ -59,8 +59,8 @@ double mpaddmul_(double *s, double *a, double *b);
 /* x(k) <- x(k) (x) *a for n elements; nothing when n <= 0 or incx <= 0. */
 void mpdscal_(int *n, double *a, double *x, int *incx);
 /* Complex scaling in place: (xr, xs)(k) <- (sr, ss) (x) (xr, xs)(k),
- * k = 1 + (i-1)*incx, i = 1..n (by mpwmul_, so it traces); nothing when
- * n <= 0. */
+ * k = 1 + (i-1)*incx, i = 1..n (a negative incx walks from the far end,
+ * as in mpddot_), by mpwmul_, so it traces; nothing when n <= 0. */
 void mpwscal_(int *n, double *sr, double *ss, double *xr, double *xs, int *incx);
 /* (cr, cs) <- (ar, as) (x) (br, bs), the max-plus complex product.  All
  * inputs are read before writing, so c may alias b.  Writes a trace of
