@@ -69,21 +69,25 @@ void fill(double *row, int n, double value)
 // running_min(x) = min(running_min(x), (D_n(x) - D_k(x)) / (n - k)) for the
 // nodes with D_n(x) finite.  Taken row by row so that the table is read in
 // memory order; the minimum does not depend on the order of its terms.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx", "default")))
+#endif
 void lower_running_min(const double *d_n, const double *d_k, int n, int k,
                        double *running_min)
 {
-    // Two nodes per step in a vector register: the divisions dominate this
-    // step, and the vector ones round exactly as the scalar ones do.
-    typedef double two_doubles __attribute__((vector_size(16)));
+    // Four nodes per step: the divisions dominate this step, and the vector
+    // ones round exactly as the scalar ones do.  Where the processor has
+    // AVX the four share one instruction, otherwise two.
+    typedef double four_doubles __attribute__((vector_size(32)));
     const double length = static_cast<double>(n - k);
-    const two_doubles lengths = {length, length};
+    const four_doubles lengths = {length, length, length, length};
     int x = 0;
-    for (; x + 2 <= n; x += 2) {
-        two_doubles top, bottom, low;
+    for (; x + 4 <= n; x += 4) {
+        four_doubles top, bottom, low;
         std::memcpy(&top, d_n + x, sizeof top);
         std::memcpy(&bottom, d_k + x, sizeof bottom);
         std::memcpy(&low, running_min + x, sizeof low);
-        const two_doubles term = (top - bottom) / lengths;
+        const four_doubles term = (top - bottom) / lengths;
         low = term < low ? term : low;
         std::memcpy(running_min + x, &low, sizeof low);
     }

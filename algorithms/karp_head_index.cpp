@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <stdlib.h>
 #include <limits>
 
@@ -75,7 +76,7 @@ bool build_head_index(const int *ij, const double *A, int nnodes, int narcs, Hea
         order[p] = static_cast<int>(x);
     }
 
-    // Runs of equal in-degree; slice t of a run starts at offset + t * count.
+    // Runs of equal in-degree, from offset on.
     int offset = 0;
     for (std::size_t p = 0; p < n;) {
         const int degree = in_degree[order[p]];
@@ -84,9 +85,14 @@ bool build_head_index(const int *ij, const double *A, int nnodes, int narcs, Hea
             ++end;
         const int count = static_cast<int>(end - p);
         index.runs[index.nruns++] = {static_cast<int>(p), count, degree, offset};
+        // Groups of four nodes, each with its slices one after the other
+        // (four slots a slice); the last group may be narrower.
+        const int full = count / 4 * 4;
         for (std::size_t q = p; q < end; ++q) {
-            slot_base[q] = offset + static_cast<int>(q - p);
-            slot_stride[q] = count;
+            const int i = static_cast<int>(q - p);
+            const int group_start = i / 4 * 4;
+            slot_base[q] = offset + group_start * degree + (i - group_start);
+            slot_stride[q] = i < full ? 4 : count - full;
             next_slice[q] = 0;
         }
         offset += count * degree;
@@ -111,50 +117,74 @@ inline double larger(double a, double b)
     return a > b ? a : b;
 }
 
-// The nodes of a run from position p on, one at a time.
-void relax_rest(const HeadRun &run, const int *tails, const double *weights, const double *prev,
-                double *out, int p)
+typedef double four_doubles __attribute__((vector_size(32)));
+
+// The full groups of four nodes of a run of in-degree Degree (or `degree`
+// when Degree is 0).  A group's arcs lie slice after slice, four slots a
+// slice, so they are read in memory order, and the four maxima share one
+// vector: per lane, the same "replace when strictly greater" as larger().
+template <int Degree>
+__attribute__((always_inline)) inline void relax_groups(int groups, int degree, const int *tail,
+                                                        const double *weight, const double *prev,
+                                                        double *out)
 {
     constexpr double minus_inf = -std::numeric_limits<double>::infinity();
-    const std::size_t stride = static_cast<std::size_t>(run.count);
-    for (; p < run.count; ++p) {
-        double best = minus_inf;
-        for (int t = 0; t < run.degree; ++t)
-            best = larger(weights[p + t * stride] + prev[tails[p + t * stride]], best);
-        out[p] = best;
+    const int d = Degree > 0 ? Degree : degree;
+    for (int g = 0; g < groups; ++g, out += 4) {
+        four_doubles best = {minus_inf, minus_inf, minus_inf, minus_inf};
+        for (int t = 0; t < d; ++t, tail += 4, weight += 4) {
+            four_doubles w;
+            std::memcpy(&w, weight, sizeof w);
+            const four_doubles from = {prev[tail[0]], prev[tail[1]], prev[tail[2]], prev[tail[3]]};
+            const four_doubles candidate = w + from;
+            best = candidate > best ? candidate : best;
+        }
+        std::memcpy(out, &best, sizeof best);
     }
 }
 
 } // namespace
 
+// Built twice on x86-64: the AVX build takes the four lanes in one
+// instruction, the other in two; both round and compare lane by lane alike.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx", "default")))
+#endif
 void relax_row(const HeadIndex &index, const double *prev, double *next)
 {
     constexpr double minus_inf = -std::numeric_limits<double>::infinity();
     for (int r = 0; r < index.nruns; ++r) {
         const HeadRun &run = index.runs[r];
-        const std::size_t stride = static_cast<std::size_t>(run.count);
         const int *tails = index.tail + run.offset;
         const double *weights = index.weight + run.offset;
         double *out = next + run.begin;
-        // Four nodes at a time, their maxima in registers across the
-        // slices: four independent chains and no store per arc.
-        int p = 0;
-        for (; p + 4 <= run.count; p += 4) {
-            double best0 = minus_inf, best1 = minus_inf, best2 = minus_inf, best3 = minus_inf;
-            const int *tail = tails + p;
-            const double *weight = weights + p;
-            for (int t = 0; t < run.degree; ++t, tail += stride, weight += stride) {
-                best0 = larger(weight[0] + prev[tail[0]], best0);
-                best1 = larger(weight[1] + prev[tail[1]], best1);
-                best2 = larger(weight[2] + prev[tail[2]], best2);
-                best3 = larger(weight[3] + prev[tail[3]], best3);
-            }
-            out[p] = best0;
-            out[p + 1] = best1;
-            out[p + 2] = best2;
-            out[p + 3] = best3;
+        const int groups = run.count / 4;
+        const int d = run.degree;
+        // A fixed degree lets the compiler unroll the slices; nodes without
+        // arcs in get minus infinity like the others.
+        switch (d) {
+        case 1: relax_groups<1>(groups, d, tails, weights, prev, out); break;
+        case 2: relax_groups<2>(groups, d, tails, weights, prev, out); break;
+        case 3: relax_groups<3>(groups, d, tails, weights, prev, out); break;
+        case 4: relax_groups<4>(groups, d, tails, weights, prev, out); break;
+        case 5: relax_groups<5>(groups, d, tails, weights, prev, out); break;
+        case 6: relax_groups<6>(groups, d, tails, weights, prev, out); break;
+        case 7: relax_groups<7>(groups, d, tails, weights, prev, out); break;
+        case 8: relax_groups<8>(groups, d, tails, weights, prev, out); break;
+        default: relax_groups<0>(groups, d, tails, weights, prev, out); break;
         }
-        relax_rest(run, tails, weights, prev, out, p);
+        // The last nodes of the run (fewer than four), in a narrower group.
+        const int done = 4 * groups;
+        const std::size_t rest = static_cast<std::size_t>(run.count - done);
+        const std::size_t base = static_cast<std::size_t>(done) * static_cast<std::size_t>(d);
+        for (std::size_t lane = 0; lane < rest; ++lane) {
+            double best = minus_inf;
+            for (std::size_t t = 0; t < static_cast<std::size_t>(d); ++t) {
+                const std::size_t slot = base + t * rest + lane;
+                best = larger(weights[slot] + prev[tails[slot]], best);
+            }
+            out[done + lane] = best;
+        }
     }
 }
 

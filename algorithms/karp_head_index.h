@@ -3,10 +3,12 @@
 // computed one row at a time by pulling at every head.
 //
 // The nodes are renumbered by in-degree (a row holds them in that order)
-// and each run of nodes with the same in-degree d keeps its arcs as d
-// slices: slice t holds the t-th arc (in list order) of every node of the
-// run.  A row is then d passes of independent updates per run, with no
-// branch on the length of an arc list and no chain between nodes.  The
+// and each run of nodes with the same in-degree d is cut into groups of
+// four nodes (the last may be narrower).  A group keeps its arcs as d
+// slices one after the other: slice t holds the t-th arc (in list order)
+// of each node of the group.  A row is then one pass over the arcs in
+// memory order, four independent updates at a time, with no branch on the
+// length of an arc list and no chain between nodes.  The
 // maximum of the same terms does not depend on their order, so every row
 // is exactly the one that relaxing the arcs in list order gives.
 #pragma once
@@ -24,7 +26,8 @@ struct HeadRun {
     int begin;  // first position of the run
     int count;  // its number of nodes
     int degree; // their in-degree
-    int offset; // index of the run's first arc slot
+    int offset; // index of the run's first arc slot; group g (of four
+                // nodes) starts at offset + 4 * g * degree
 };
 
 struct HeadIndex {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -348,6 +349,90 @@ TEST(KarpCycleMean, EveryAllocationFailureIsReportedAndTheNextCallWorks)
     Karp_Big(big_ij.data(), big_A.data(), big, big, 0, &big_result);
     EXPECT_EQ(Karp_Checked(big_ij.data(), big_A.data(), big, big, 0, &result), 0);
     EXPECT_EQ(result, big_result);
+}
+
+} // namespace
+
+namespace {
+
+// Every row of the head-index recursion, entry by entry and bit for bit,
+// against relaxing the arcs in list order; the in-degrees run from 0 to
+// well past the unrolled ones, runs are of every length modulo four, and
+// the weights include absent arcs and sums that overflow to +Inf (whose
+// NaN terms both must ignore).
+TEST(KarpCycleMean, HeadIndexRowsEqualTheArcByArcRelaxationBitForBit)
+{
+    std::mt19937 rng(4242);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int n = 1 + static_cast<int>(rng() % 90);
+        const int narcs = static_cast<int>(rng() % (12 * n + 1));
+        std::vector<int> ij(2 * static_cast<size_t>(narcs));
+        std::vector<double> A(static_cast<size_t>(narcs));
+        for (int k = 0; k < narcs; ++k) {
+            ij[2 * k] = static_cast<int>(rng() % n);
+            // Skewed heads: a few nodes collect many arcs.
+            ij[2 * k + 1] = static_cast<int>(rng() % 3 == 0 ? rng() % (1 + n / 8) : rng() % n);
+            const unsigned kind = rng() % 40;
+            A[k] = kind == 0   ? kMinusInf
+                   : kind == 1 ? 1.5e308
+                   : kind == 2 ? -1.5e308
+                               : std::ldexp(static_cast<double>(rng() % 2001) - 1000.0, -7);
+        }
+        const int s = static_cast<int>(rng() % n);
+        SCOPED_TRACE("trial " + std::to_string(trial) + " n=" + std::to_string(n));
+
+        tavolib::karp::HeadIndex index;
+        ASSERT_TRUE(tavolib::karp::build_head_index(ij.data(), A.data(), n, narcs, index));
+        std::vector<double> plain(n, kMinusInf), plain_next(n);
+        std::vector<double> row(n, kMinusInf), row_next(n);
+        plain[s] = 0.0;
+        row[index.position[s]] = 0.0;
+        for (int k = 1; k <= n && k <= 40; ++k) {
+            std::fill(plain_next.begin(), plain_next.end(), kMinusInf);
+            for (int a = 0; a < narcs; ++a) {
+                const double c = A[a] + plain[ij[2 * a]];
+                if (c > plain_next[ij[2 * a + 1]])
+                    plain_next[ij[2 * a + 1]] = c;
+            }
+            tavolib::karp::relax_row(index, row.data(), row_next.data());
+            for (int x = 0; x < n; ++x) {
+                const double got = row_next[index.position[x]];
+                ASSERT_EQ(std::memcmp(&got, &plain_next[x], sizeof got), 0)
+                    << "k=" << k << " x=" << x << ": " << got << " vs " << plain_next[x];
+            }
+            plain.swap(plain_next);
+            row.swap(row_next);
+        }
+        tavolib::karp::release_head_index(index);
+    }
+}
+
+// Bit for bit with the plain formula where it is delicate: coarse weights
+// make many terms tie with the minimum, and overflowing weights give +Inf
+// and NaN terms.
+TEST(KarpCycleMean, TiesAndOverflowsMatchTheFormulaExactly)
+{
+    std::mt19937 rng(777);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = 2 + static_cast<int>(rng() % 120);
+        const int d = 1 + static_cast<int>(rng() % 4);
+        std::vector<int> ij(2 * static_cast<size_t>(d) * n);
+        std::vector<double> A(static_cast<size_t>(d) * n);
+        Set_Rand_Seed(static_cast<unsigned>(trial + 1));
+        Make_Rand_Sparse_Matrix(n, d, ij.data(), A.data());
+        for (double &w : A) {
+            const unsigned kind = rng() % 50;
+            w = kind == 0 ? 1.7e308 : kind == 1 ? kMinusInf : std::floor(w / 10.0);
+        }
+        const int s = static_cast<int>(rng() % n);
+        double karp = 0, big = 1;
+        Karp(ij.data(), A.data(), n, d * n, s, &karp);
+        Karp_Big(ij.data(), A.data(), n, d * n, s, &big);
+        const double expected = reference_karp(ij, A, n, s);
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        EXPECT_EQ(std::memcmp(&karp, &expected, sizeof karp), 0) << karp << " vs " << expected;
+        EXPECT_EQ(std::memcmp(&big, &expected, sizeof big), 0) << big << " vs " << expected;
+    }
 }
 
 } // namespace
