@@ -197,8 +197,7 @@ TEST_F(Routing, WithoutThePlugInMaxPlusValuesAreAClearError) {
 TEST_F(Routing, TheRealGatewaysAreFoundByNameInTheLoadedPlugIns) {
     load_plugins(VEMBRA_BUILD_PLUGIN_DIR);
     Gateways real = detail::loaded_gateways();
-    if (real.matops == nullptr)
-        GTEST_SKIP() << "this build of tavolib has no impmatops_ yet";
+    ASSERT_NE(real.matops, nullptr) << "tavolib must provide impmatops_";
     EXPECT_EQ(real.matops, reinterpret_cast<int (*)(void)>(find_plugin_symbol("impmatops_")));
     EXPECT_TRUE(have_gateway("impmatops_"));
     OperatorCall call;

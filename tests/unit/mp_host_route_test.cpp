@@ -33,8 +33,7 @@ protected:
             vembra::load_plugin_file(std::string(VEMBRA_BUILD_PLUGIN_DIR) + "/tavolib.so");
     }
     void SetUp() override {
-        if (!vembra::have_gateway("impmatops_"))
-            GTEST_SKIP() << "tavolib plug-in not loaded (VEMBRA_PLUGINS)";
+        ASSERT_TRUE(vembra::have_gateway("impmatops_")) << "the tavolib plug-in did not load";
     }
     static Value op(int code, std::vector<Value> operands) {
         vembra::OperatorCall call;
