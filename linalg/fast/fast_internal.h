@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tavo::fast {
 
@@ -71,6 +72,19 @@ void avx2_row(const double *, const double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, d
 void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
                   ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
                   double *c, ptrdiff_t rsc, ptrdiff_t csc);
+
+// Address range [lo, hi) covered by a rows x cols operand (rows, cols >= 1)
+// with strides rs, cs >= 0: the drivers decline operands that overlap the
+// output, whose plain loops read what they have just written.
+struct Extent {
+    std::uintptr_t lo, hi;
+};
+inline Extent extent(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t rs,
+                     ptrdiff_t cs) {
+    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(x);
+    return {lo, lo + sizeof(double) * std::uintptr_t((rows - 1) * rs + (cols - 1) * cs + 1)};
+}
+inline bool overlap(Extent x, Extent y) { return x.lo < y.hi && y.lo < x.hi; }
 
 // The max-plus sum rules, as the plain loops write them.
 inline double take_if_greater(double t, double c) { return t > c ? t : c; }

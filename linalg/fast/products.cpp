@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 using tavo::fast::ptrdiff_t;
 
@@ -28,17 +27,6 @@ bool has_top(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t ld) {
             if (x[i + j * ld] == INFINITY) return true;
     return false;
 }
-
-// Address range [lo, hi) covered by a rows x cols operand with strides
-// rs, cs >= 0.
-struct Extent {
-    std::uintptr_t lo, hi;
-};
-Extent extent(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t rs, ptrdiff_t cs) {
-    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(x);
-    return {lo, lo + sizeof(double) * std::uintptr_t((rows - 1) * rs + (cols - 1) * cs + 1)};
-}
-bool overlap(Extent x, Extent y) { return x.lo < y.hi && y.lo < x.hi; }
 
 // Register tiles padded out to full size, for C computed as it is (rows in
 // vectors) or as its transpose.
@@ -75,7 +63,9 @@ extern "C" int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdif
     }
     if (!a || !b || rsa < 0 || csa < 0 || rsb < 0 || csb < 0) return -1;
     // The plain loops write C while they read: an overlapping C is theirs.
-    const Extent ce = extent(c, m, n, 1, ldc);
+    using tavo::fast::extent;
+    using tavo::fast::overlap;
+    const tavo::fast::Extent ce = extent(c, m, n, 1, ldc);
     if (overlap(ce, extent(a, m, p, rsa, csa)) || overlap(ce, extent(b, p, n, rsb, csb)))
         return -1;
     const double as_is = waste(m, n), transposed = waste(n, m);

@@ -6,7 +6,6 @@
 #include "linalg/fast/fast_internal.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace tavo::fast {
 
@@ -43,11 +42,10 @@ extern "C" int tavo_fast_product_row(const double *a, ptrdiff_t inca, const doub
     if (n == 0) return 0;
     if (!a || !b || !out) return -1;
     // The plain loop writes out while it reads: an overlapping out is its.
-    const auto at = [](const double *x) { return reinterpret_cast<std::uintptr_t>(x); };
-    const std::uintptr_t out_lo = at(out), out_hi = at(out + n);
-    const std::uintptr_t a_lo = at(a), a_hi = at(a) + sizeof(double) * std::uintptr_t((p - 1) * inca + 1);
-    const std::uintptr_t b_lo = at(b), b_hi = at(b) + sizeof(double) * std::uintptr_t((n - 1) * ldb + p);
-    if ((out_lo < a_hi && a_lo < out_hi) || (out_lo < b_hi && b_lo < out_hi)) return -1;
+    using tavo::fast::extent;
+    using tavo::fast::overlap;
+    const tavo::fast::Extent oe = extent(out, n, 1, 1, 0);
+    if (overlap(oe, extent(a, p, 1, inca, 0)) || overlap(oe, extent(b, p, n, 1, ldb))) return -1;
     const tavo::fast::RowKernel row = tavo::fast::kernels().row;
     constexpr ptrdiff_t kChunk = 512; // 4 KB of the row on the stack
     double chunk[kChunk];
