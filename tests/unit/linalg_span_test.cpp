@@ -73,7 +73,7 @@ TEST(LinalgIncludeSpan, Cases) {
     EXPECT_EQ(1, include_span(A.data(), 2, 2, A.data(), 2, 0));
 }
 
-TEST(LinalgWeakbasis, SpecExampleBothVariants) {
+TEST(LinalgWeakbasis, ShiftedColumnDroppedByBothVariants) {
     // Columns (0,0), (1,1), (0,1): the second is the first shifted.
     Matrix A = {0, 0, 1, 1, 0, 1};
     struct Variant {
