@@ -35,7 +35,7 @@ extern "C" int in_span(const double *A, int m, int n, const double *b, double ep
             if (b[r] - col[r] <= x + eps) covered[r] = 1;
     }
 
-    // Step 3.
+    // Step 3: b lies in the span when every row is covered.
     int all = 1;
     for (std::size_t r = 0; r < rows; ++r)
         if (!covered[r]) all = 0;
