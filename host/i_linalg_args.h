@@ -37,6 +37,22 @@ inline bool read_tolerance(const char *row, int position, double &eps) {
     return true;
 }
 
+// Arguments 1 and 2 (matrices of doubles) and the tolerance, argument 3,
+// of the rows that compare or solve with two matrices.
+struct two_matrices {
+    int m_a = 0, n_a = 0, l_a = 0;
+    int m_b = 0, n_b = 0, l_b = 0;
+    double eps = 0;
+    const double *a() const { return &stk(l_a); }
+    const double *b() const { return &stk(l_b); }
+};
+
+// False (reported, call failed) when an argument cannot be read.
+inline bool read_two_matrices(const char *row, two_matrices &in) {
+    return read_input(1, "d", in.m_a, in.n_a, in.l_a) &&
+           read_input(2, "d", in.m_b, in.n_b, in.l_b) && read_tolerance(row, 3, in.eps);
+}
+
 // Hands the m x k result buffer (released here, always) to the host as
 // variable `position`, output 1.
 inline void hand_out(int position, int m, int k, double *buffer) {

@@ -12,24 +12,21 @@ using solver_function = int (*)(const double *, int, int, const double *, double
 void solver_row(char *name, unsigned long name_len, const char *row,
                 solver_function solver) {
     if (!begin(name, name_len, 3, 1)) return;
-    int m, n, la, mb, nb, lb;
-    double eps;
-    if (!read_input(1, "d", m, n, la) || !read_input(2, "d", mb, nb, lb) ||
-        !read_tolerance(row, 3, eps))
-        return;
-    if (mb != m || nb != n) {
+    two_matrices in;
+    if (!read_two_matrices(row, in)) return;
+    if (in.m_b != in.m_a || in.n_b != in.n_a) {
         vemprint("Error in %s: A is %d x %d but B is %d x %d; they must have the same shape\n",
-                 row, m, n, mb, nb);
+                 row, in.m_a, in.n_a, in.m_b, in.n_b);
         fail();
         return;
     }
     double *out = nullptr;
-    int k = solver(&stk(la), m, n, &stk(lb), &out, eps);
+    int k = solver(in.a(), in.m_a, in.n_a, in.b(), &out, in.eps);
     if (k < 0) {
         fail();
         return;
     }
-    hand_out(4, n, k, out);
+    hand_out(4, in.n_a, k, out);
 }
 } // namespace
 

@@ -25,38 +25,32 @@ void hand_out_answer(int lr, int result) {
 
 extern "C" int iin_span(char *name, unsigned long name_len) {
     if (!begin(name, name_len, 3, 1)) return 0;
-    int m, n, la, mb, nb, lb;
-    double eps;
-    if (!read_input(1, "d", m, n, la) || !read_input(2, "d", mb, nb, lb) ||
-        !read_tolerance("in_span", 3, eps))
-        return 0;
-    if (elements(mb, nb) < elements(m, 1)) {
+    two_matrices in;
+    if (!read_two_matrices("in_span", in)) return 0;
+    if (elements(in.m_b, in.n_b) < elements(in.m_a, 1)) {
         vemprint("Error in in_span: the vector has %d elements, the matrix %d rows\n",
-                 int(elements(mb, nb)), m);
+                 int(elements(in.m_b, in.n_b)), in.m_a);
         fail();
         return 0;
     }
     int lr;
     if (!create(4, "i", 1, 1, lr)) return 0;
-    hand_out_answer(lr, in_span(&stk(la), m, n, &stk(lb), eps));
+    hand_out_answer(lr, in_span(in.a(), in.m_a, in.n_a, in.b(), in.eps));
     return 0;
 }
 
 extern "C" int iinclude_span(char *name, unsigned long name_len) {
     if (!begin(name, name_len, 3, 1)) return 0;
-    int m, p, la, r, q, lb;
-    double eps;
-    if (!read_input(1, "d", m, p, la) || !read_input(2, "d", r, q, lb) ||
-        !read_tolerance("include_span", 3, eps))
-        return 0;
+    two_matrices in;
+    if (!read_two_matrices("include_span", in)) return 0;
     int lr;
     if (!create(4, "i", 1, 1, lr)) return 0;
-    if (m != r) {
+    if (in.m_a != in.m_b) {
         no_output();
         cerro("ERROR cannot compare column spaces since number of rows differ\n");
         return 0;
     }
-    hand_out_answer(lr, include_span(&stk(la), m, p, &stk(lb), q, eps));
+    hand_out_answer(lr, include_span(in.a(), in.m_a, in.n_a, in.b(), in.n_b, in.eps));
     return 0;
 }
 
@@ -91,21 +85,19 @@ extern "C" int iweakbasis2(char *name, unsigned long name_len) {
 
 extern "C" int irowbasis(char *name, unsigned long name_len) {
     if (!begin(name, name_len, 3, 1)) return 0;
-    int ma, n, la, mb, nb, lb;
-    double eps;
-    if (!read_input(1, "d", ma, n, la) || !read_input(2, "d", mb, nb, lb) ||
-        !read_tolerance("rowbasis", 3, eps))
-        return 0;
+    two_matrices in;
+    if (!read_two_matrices("rowbasis", in)) return 0;
+    const int n = in.n_a;
     const std::size_t need = elements(n, 1);
-    if (elements(ma, n) < need || elements(mb, nb) < need) {
+    if (elements(in.m_a, n) < need || elements(in.m_b, in.n_b) < need) {
         vemprint("Error in rowbasis: a and b need %d elements each, they have %d and %d\n", n,
-                 int(elements(ma, n)), int(elements(mb, nb)));
+                 int(elements(in.m_a, n)), int(elements(in.m_b, in.n_b)));
         fail();
         return 0;
     }
     double *out = nullptr;
     int k = 0;
-    if (rowbasis(&stk(la), n, &stk(lb), &out, &k, eps) != 0) {
+    if (rowbasis(in.a(), n, in.b(), &out, &k, in.eps) != 0) {
         fail();
         return 0;
     }
