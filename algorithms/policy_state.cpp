@@ -15,7 +15,9 @@ namespace tavolib::policy {
 State state;
 void *(*allocate_zeroed)(std::size_t, std::size_t) = std::calloc;
 
-bool allocate_working_arrays(bool with_durations)
+// Returns false, with nothing allocated and the Howard memory text
+// printed, when the block cannot be had.
+static bool allocate_working_arrays(bool with_durations)
 {
     State &s = state;
     const std::size_t n = static_cast<std::size_t>(s.nnodes);
@@ -60,7 +62,8 @@ void gather_weights(double *out)
         out[i] = s.node[i].c;
 }
 
-int check_counts_and_nodes()
+// First half of "Check": counts and node numbers, before any allocation.
+static int check_counts_and_nodes()
 {
     const State &s = state;
     if (s.nnodes <= 0) {
@@ -85,7 +88,9 @@ int check_counts_and_nodes()
     return HOWARD_OK;
 }
 
-int check_successors()
+// Second half of "Check": every node the tail of an arc, tails marked in
+// `visited` and cleared again.
+static int check_successors()
 {
     const State &s = state;
     State::Node *const node = s.node;
@@ -154,7 +159,8 @@ void build_inverse()
     }
 }
 
-void print_iteration_limit()
+// The iteration-limit texts, printed whatever verbosemode is.
+static void print_iteration_limit()
 {
     printf("ERROR : maximal number of iterations (=%d) reached\n", HOWARD_MAX_ITERATIONS);
     printf("This should not happen (usual number of iterations is <80,\n");

@@ -60,24 +60,16 @@ extern void *(*allocate_zeroed)(std::size_t count, std::size_t size);
 
 static_assert(sizeof(State::Node) == 32, "one node record per half cache line");
 
-// Allocates the zero-filled working arrays for state.nnodes nodes (with t
-// and new_t when with_durations).  Returns false, with nothing allocated
-// and the Howard memory text printed, when the block cannot be had.
-bool allocate_working_arrays(bool with_durations);
 // Releases the working block; the array pointers become null so that the
 // printers of the module state never read freed memory.
 void release_working_arrays();
 
-// Step "Check" shared by both algorithms, in two halves.  The first tests
-// nnodes, narcs and every node number (codes 3, 4, 6) and needs no memory;
-// the second (run only when verbosemode >= 0, after the allocation) tests
-// that every node is the tail of an arc (code 1), marking tails in
-// `visited` and clearing it again.  Both print their texts when
-// verbosemode > 0 and return a HOWARD_* code.
-int check_counts_and_nodes();
-int check_successors();
-// Both halves of "Check" around the allocation of the working arrays (with
-// durations when with_durations), in the order the algorithms run them.
+// Step "Check" shared by both algorithms, in two halves around the
+// allocation of the zero-filled working arrays (with t and new_t when
+// with_durations).  The first tests nnodes, narcs and every node number
+// (codes 3, 4, 6) and needs no memory; the second (run only when
+// verbosemode >= 0) tests that every node is the tail of an arc (code 1).
+// Both print their texts when verbosemode > 0.
 // *allocated tells whether the arrays are held (the caller releases them
 // when it stops on a code).  Returns a HOWARD_* code, HOWARD_NO_MEMORY
 // when the allocation failed.
@@ -105,8 +97,6 @@ bool improve(bool with_durations);
 // previous bias.
 void update_policy(bool with_durations);
 
-// The iteration-limit texts, printed whatever verbosemode is.
-void print_iteration_limit();
 // Step "End", once the iteration has stopped: releases the working arrays
 // and returns HOWARD_ITERATION_LIMIT (its texts printed) when the limit
 // stopped it, otherwise HOWARD_OK.
