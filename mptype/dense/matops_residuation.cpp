@@ -73,6 +73,32 @@ bool fits(long long end) {
     return has_room(int(end));
 }
 
+// X = op0 (x)' op1, rm x rn over the inner dimension k, with operand
+// `negated` entering as its negated transpose: both are parked in scratch
+// at call.work, then the result moves into operand 1's slot.
+int residuate(const MatopsCall &call, int negated, int rm, int rn, int k) {
+    const Operand &a = call.op[0];
+    const Operand &b = call.op[1];
+    const int rc = a.c > b.c ? a.c : b.c;
+    const long long a_values = (long long)a.mn * (a.c + 1), b_values = (long long)b.mn * (b.c + 1);
+    const long long ap = call.work, bp = ap + a_values, cp = bp + b_values;
+    const long long c_values = (long long)rm * rn * (rc + 1);
+    if (!fits(cp + c_values) || !fits(a.l + c_values))
+        return 0;
+    const long long park[2] = {ap, bp}, values[2] = {a_values, b_values};
+    for (int o = 0; o < 2; ++o) {
+        const Operand &x = call.op[o];
+        if (o == negated)
+            negated_transpose(x.l, x.m, x.n, x.c, int(park[o]));
+        else
+            move_doubles(x.l, int(park[o]), int(values[o]));
+    }
+    dual_product(int(ap), a.c, int(bp), b.c, rm, k, rn, int(cp));
+    move_doubles(int(cp), a.l, int(c_values));
+    finish_result(a.il, kMaxplusFull, rm, rn, rc);
+    return 0;
+}
+
 } // namespace
 
 int matop_right_division(MatopsCall &call) {
@@ -90,18 +116,7 @@ int matop_right_division(MatopsCall &call) {
     if (a.n != b.n)
         return fail(11);
     // X = A (x)' (-B)^T: A's rows by B's rows.
-    const int rm = a.m, rn = b.m, k = a.n, rc = a.c > b.c ? a.c : b.c;
-    const long long a_values = (long long)a.mn * (a.c + 1), b_values = (long long)b.mn * (b.c + 1);
-    const long long ap = call.work, bp = ap + a_values, cp = bp + b_values;
-    const long long c_values = (long long)rm * rn * (rc + 1);
-    if (!fits(cp + c_values) || !fits(a.l + c_values))
-        return 0;
-    move_doubles(a.l, int(ap), int(a_values));
-    negated_transpose(b.l, b.m, b.n, b.c, int(bp));
-    dual_product(int(ap), a.c, int(bp), b.c, rm, k, rn, int(cp));
-    move_doubles(int(cp), a.l, int(c_values));
-    finish_result(a.il, kMaxplusFull, rm, rn, rc);
-    return 0;
+    return residuate(call, 1, a.m, b.m, a.n);
 }
 
 int matop_left_division(MatopsCall &call) {
@@ -124,18 +139,7 @@ int matop_left_division(MatopsCall &call) {
     if (a.m != b.m)
         return fail(12);
     // X = (-A)^T (x)' B: A's columns by B's columns.
-    const int rm = a.n, rn = b.n, k = a.m, rc = a.c > b.c ? a.c : b.c;
-    const long long a_values = (long long)a.mn * (a.c + 1), b_values = (long long)b.mn * (b.c + 1);
-    const long long ap = call.work, bp = ap + a_values, cp = bp + b_values;
-    const long long c_values = (long long)rm * rn * (rc + 1);
-    if (!fits(cp + c_values) || !fits(a.l + c_values))
-        return 0;
-    negated_transpose(a.l, a.m, a.n, a.c, int(ap));
-    move_doubles(b.l, int(bp), int(b_values));
-    dual_product(int(ap), a.c, int(bp), b.c, rm, k, rn, int(cp));
-    move_doubles(int(cp), a.l, int(c_values));
-    finish_result(a.il, kMaxplusFull, rm, rn, rc);
-    return 0;
+    return residuate(call, 0, a.n, b.n, a.m);
 }
 
 } // namespace tavo
