@@ -4,7 +4,9 @@
 // their precedence live in kBinary below and nowhere else.
 #include "parser.h"
 
+#include "errors.h"
 #include "lexer.h"
+#include "stack_guard.h"
 #include "vembra/core/host_call.h"
 
 #include <algorithm>
@@ -100,6 +102,10 @@ class Parser {
         Parser &p;
         explicit Nest(Parser &q) : p(q) {
             if (++p.nesting_ > kMaxNesting) p.error("nesting too deep");
+            // The depth limit bounds the recursion; the stack check covers
+            // threads and builds whose frames make even that too deep.
+            if (stack_nearly_exhausted())
+                throw VemError(kErrRecursion, "recursion too deep: the parser's stack is exhausted");
         }
         ~Nest() { --p.nesting_; }
     };
