@@ -6,6 +6,8 @@
 
 extern "C" void Generate_lp_file(int narcs, const int *ij, const double *A)
 {
+    if (ij == nullptr || A == nullptr)
+        return;
     std::printf("PROBLEM DESCRIPTION\n");
     std::printf("t-z;\n");
     for (int k = 0; k < narcs; ++k) {
@@ -17,12 +19,16 @@ extern "C" void Generate_lp_file(int narcs, const int *ij, const double *A)
 
 extern "C" void Display_Max_Policy(const int *pi, int nnodes)
 {
+    if (pi == nullptr)
+        return;
     for (int i = 0; i < nnodes; ++i)
         std::printf("pi(%d)=%d\n", i, pi[i]);
 }
 
 extern "C" void Display_Vector_String(int nnodes, const double *vector, const char *label)
 {
+    if (vector == nullptr)
+        return;
     for (int i = 0; i < nnodes; ++i) {
         // The label is text, never a format: a '%' in it prints as itself.
         if (label != nullptr)
@@ -34,6 +40,8 @@ extern "C" void Display_Vector_String(int nnodes, const double *vector, const ch
 extern "C" void Display_Min_Max_Function(int count, const int *ij, const double *A,
                                          const int *group)
 {
+    if (ij == nullptr || A == nullptr || group == nullptr)
+        return;
     std::printf("DISPLAYING THE MINMAX FUNCTION\n");
     for (int k = 0; k < count; ++k)
         std::printf("A[%d,%d]=%g Policy=%d\n", ij[2 * k], ij[2 * k + 1], A[k], group[k]);

@@ -174,8 +174,9 @@ extern "C" int Karp_Checked(const int *ij, const double *A, int nnodes, int narc
         return code;
     const int n = nnodes;
     if (!Karp_Table_Fits(n)) {
-        std::printf("Error in Karp... the table of %d x %d doubles is too large for this machine...\n",
-                    n + 1, n);
+        // In 64 bits: n + 1 overflows an int for the largest node counts.
+        std::printf("Error in Karp... the table of %lld x %lld doubles is too large for this machine...\n",
+                    static_cast<long long>(n) + 1, static_cast<long long>(n));
         print_karp_memory_advice();
         return TAVOLIB_PATH_NO_MEMORY;
     }

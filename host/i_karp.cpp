@@ -52,9 +52,9 @@ extern "C" int iKarp(char *fname, unsigned long fname_len)
         return fail();
     }
     if (!Karp_Table_Fits(nnodes)) {
-        vemprint("Error in Karp: the table of %d x %d doubles is too large for this machine; "
+        vemprint("Error in Karp: the table of %lld x %lld doubles is too large for this machine; "
                  "karp_big computes the same in linear space",
-                 nnodes + 1, nnodes);
+                 static_cast<long long>(nnodes) + 1, static_cast<long long>(nnodes));
         return fail();
     }
 

@@ -139,7 +139,10 @@ void Karp(const int *ij, const double *A, int nnodes, int narcs, int s,
 void Karp_Big(const int *ij, const double *A, int nnodes, int narcs, int s,
               double *result);
 /* As Karp and Karp_Big, returning TAVOLIB_PATH_OK or the error code; checks
- * nnodes, narcs, s, every node number of ij and every weight first. */
+ * nnodes, narcs, s, every node number of ij and every weight first.
+ * One rule for the result: the _Checked forms write *result only on
+ * success (on an error it keeps what the caller put there, the code says
+ * why); Karp and Karp_Big, which return no code, write NaN on an error. */
 int Karp_Checked(const int *ij, const double *A, int nnodes, int narcs, int s,
                  double *result);
 int Karp_Big_Checked(const int *ij, const double *A, int nnodes, int narcs,
@@ -193,12 +196,13 @@ void Make_Rand_Min_Max(int nnodes, int d, int r_count, int *ij, double *A,
 
 /* Generate_lp_file: prints to standard output the linear program of the
  * cycle-mean problem of the arc list: "PROBLEM DESCRIPTION", "t-z;" and
- * one constraint line per arc.  Prints only the header when narcs < 1. */
+ * one constraint line per arc.  Prints only the header when narcs < 1.
+ * As for every printer below, NULL arrays print nothing. */
 void Generate_lp_file(int narcs, const int *ij, const double *A);
 /* Display_Max_Policy: "pi(i)=pi[i]" per node, to standard output. */
 void Display_Max_Policy(const int *pi, int nnodes);
 /* Display_Vector_String: per element the label, printed as it is (never
- * as a format; NULL prints nothing), then "(i)= value". */
+ * as a format; a NULL label is left out), then "(i)= value". */
 void Display_Vector_String(int nnodes, const double *vector, const char *label);
 /* Display_Min_Max_Function: the arcs of a min-max function with their
  * groups, between "DISPLAYING THE MINMAX FUNCTION" and "DONE". */

@@ -58,4 +58,27 @@ TEST(GeneratorsPrinters, PolicyAndMinMaxFunction)
               "DISPLAYING THE MINMAX FUNCTION\nDONE\n");
 }
 
+// NULL arrays print nothing, as for the policy and vector printers, even
+// with a count that would otherwise walk them.
+TEST(GeneratorsPrinters, NullArraysPrintNothing)
+{
+    const int ij[] = {0, 1};
+    const double A[] = {1};
+    const int group[] = {0};
+    const std::function<void()> calls[] = {
+        [] { Generate_lp_file(1, nullptr, nullptr); },
+        [&] { Generate_lp_file(1, ij, nullptr); },
+        [&] { Generate_lp_file(1, nullptr, A); },
+        [] { Display_Max_Policy(nullptr, 3); },
+        [] { Display_Vector_String(2, nullptr, "v"); },
+        [&] { Display_Min_Max_Function(1, nullptr, A, group); },
+        [&] { Display_Min_Max_Function(1, ij, nullptr, group); },
+        [&] { Display_Min_Max_Function(1, ij, A, nullptr); },
+    };
+    for (size_t k = 0; k < sizeof calls / sizeof calls[0]; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(printed(calls[k]), "");
+    }
+}
+
 } // namespace

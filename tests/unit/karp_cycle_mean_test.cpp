@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -263,6 +264,12 @@ TEST(KarpCycleMean, OversizedTableIsRefusedWithAdviceInsteadOfEndingTheProcess)
                    "You may try Karp_Big, which is twice slower\n"
                    "but only requires a linear space\n");
     EXPECT_EQ(result, 7.0);
+
+    // The largest node count: its row count does not fit an int.
+    const std::string largest = printed([&] { code = Karp_Checked(ij, A, INT_MAX, 1, 0, &result); });
+    EXPECT_EQ(code, TAVOLIB_PATH_NO_MEMORY);
+    EXPECT_EQ(largest.substr(0, largest.find('\n')),
+              "Error in Karp... the table of 2147483648 x 2147483647 doubles is too large for this machine...");
 }
 
 } // namespace
