@@ -1,7 +1,10 @@
 // Generators of the solutions of one two-sided equation a (x) x = b (x) x:
 // one column per pair (i, j) with a_i >= b_i and b_j >= a_j (within eps),
 // the vector with b_j at i and a_i at j, for which both sides equal
-// a_i + b_j.  Pairs are taken with i outer and j inner.
+// a_i + b_j.  Pairs are taken with i outer and j inner.  An equation no
+// coordinate enters (every a_i and b_i epsilon) holds for every vector: its
+// pairs (i, i) then stand for the unit vectors, not for epsilon columns,
+// so that a solver keeps the generators it has.
 #include "linalg/alloc.h"
 #include "tavolib/linalg.h"
 
@@ -21,10 +24,18 @@ inline bool accepted(const double *a, const double *b, size_t i, size_t j, doubl
     return a[i] + eps >= b[i] && b[j] + eps >= a[j];
 }
 
+// True when every a_i and b_i is epsilon.
+bool holds_everywhere(const double *a, size_t n, const double *b) {
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != -INFINITY || b[i] != -INFINITY) return false;
+    return true;
+}
+
 // Fills `work` (room for n*n columns of n) with the generators; returns
 // their number.
 size_t pair_generators(const double *a, size_t n, const double *b, double *work,
                        double eps) {
+    const bool everywhere = holds_everywhere(a, n, b);
     size_t k = 0;
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j) {
@@ -32,7 +43,7 @@ size_t pair_generators(const double *a, size_t n, const double *b, double *work,
             double *col = work + k * n;
             for (size_t r = 0; r < n; ++r) col[r] = -INFINITY;
             col[i] = b[j];
-            col[j] = a[i]; // for i = j this leaves a_i
+            col[j] = i == j && everywhere ? 0.0 : a[i]; // for i = j this leaves a_i
             ++k;
         }
     return k;
@@ -89,13 +100,16 @@ extern "C" int rowbasis3(const double *a, int n, const double *b, int r, const d
         return -1;
     }
     const size_t N = size_t(n), R = size_t(r);
+    const bool everywhere = holds_everywhere(a, N, b);
     size_t k = 0;
     for (size_t i = 0; i < N; ++i)
         for (size_t j = 0; j < N; ++j) {
             if (!accepted(a, b, i, j, eps)) continue;
             double *col = work + k * R;
             const double *Pi = P + i * R, *Pj = P + j * R;
-            if (a[i] <= eps + -INFINITY) {
+            if (i == j && everywhere) {
+                for (size_t e = 0; e < R; ++e) col[e] = Pi[e];
+            } else if (a[i] <= eps + -INFINITY) {
                 for (size_t e = 0; e < R; ++e) col[e] = Pi[e] + b[j];
             } else {
                 // P (x) generator, shifted by -a_i.

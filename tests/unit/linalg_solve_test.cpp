@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,23 @@ TEST(LinalgSolve, KnownGenerators) {
         {"no solution", solve2, {1}, {0}, 1, 1, 0, {}},
         {"no solution, solve3", solve3, {1}, {0}, 1, 1, 0, {}},
         {"no solution, solve", solve_plain, {1}, {0}, 1, 1, 0, {}},
+        // An equation every vector satisfies keeps the generators.
+        {"eps = eps, solve2", solve2, {NEG, NEG}, {NEG, NEG}, 1, 2, 2, {NEG, 0, 0, NEG}},
+        {"eps = eps, solve3", solve3, {NEG, NEG}, {NEG, NEG}, 1, 2, 2, {NEG, 0, 0, NEG}},
+        {"eps = eps, solve", solve_plain, {NEG, NEG}, {NEG, NEG}, 1, 2, 2, {NEG, 0, 0, NEG}},
+        {"eps = eps, 1 x 1", solve2, {NEG}, {NEG}, 1, 1, 1, {0}},
+        {"A = B with an epsilon row, solve2", solve2, {0, NEG, 1, NEG}, {0, NEG, 1, NEG}, 2,
+         2, 2, {0, NEG, NEG, 1}},
+        {"A = B with an epsilon row, solve3", solve3, {0, NEG, 1, NEG}, {0, NEG, 1, NEG}, 2,
+         2, 2, {0, NEG, NEG, 0}},
+        // Rows [0 -inf] and [5 -inf] against epsilon: x0 = -inf, and the
+        // second row is epsilon = epsilon on what the first leaves.
+        {"implied epsilon row, solve2", solve2, {0, 5, NEG, NEG}, {NEG, NEG, NEG, NEG}, 2, 2,
+         1, {NEG, 0}},
+        {"implied epsilon row, solve3", solve3, {0, 5, NEG, NEG}, {NEG, NEG, NEG, NEG}, 2, 2,
+         1, {NEG, 0}},
+        {"implied epsilon row, solve", solve_plain, {0, 5, NEG, NEG}, {NEG, NEG, NEG, NEG}, 2,
+         2, 1, {NEG, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,6 +189,64 @@ TEST(LinalgSolve, RandomSystemsCertificatesAndAgreement) {
     EXPECT_GT(nonempty, 10);
 }
 
+// Every x with entries in {-inf, -lim..lim} that solves the system.
+std::vector<Matrix> brute_force_solutions(const Matrix &A, const Matrix &B, int m, int n,
+                                          int lim) {
+    std::vector<Matrix> found;
+    Matrix x(n);
+    std::vector<int> digit(n, 0); // 0 is -inf, d is d - 1 - lim
+    for (;;) {
+        for (int i = 0; i < n; ++i) x[i] = digit[i] == 0 ? NEG : digit[i] - 1 - lim;
+        Matrix l, r;
+        sides(A, B, m, n, x.data(), l, r);
+        if (l == r) found.push_back(x);
+        int i = 0;
+        while (i < n && ++digit[i] > 2 * lim + 1) digit[i++] = 0;
+        if (i == n) return found;
+    }
+}
+
+TEST(LinalgSolve, RandomSystemsWithEpsilonRowsSpanEverySolution) {
+    // Small integer systems where whole rows and columns are epsilon in
+    // both matrices: every solution found by brute force lies in the span
+    // of the result.
+    std::mt19937 gen(2718);
+    std::uniform_int_distribution<int> value(-2, 2), hole(0, 3), pick(0, 2);
+    int free_rows = 0;
+    for (int trial = 0; trial < 80; ++trial) {
+        const int m = 1 + trial % 3, n = 1 + trial % 3;
+        Matrix A(size_t(m) * n), B(size_t(m) * n);
+        for (double &x : A) x = hole(gen) ? value(gen) : NEG;
+        for (double &x : B) x = hole(gen) ? value(gen) : NEG;
+        if (pick(gen) == 0) { // an epsilon row
+            const int s = trial % m;
+            for (int j = 0; j < n; ++j) A[s + size_t(j) * m] = B[s + size_t(j) * m] = NEG;
+            ++free_rows;
+        }
+        if (pick(gen) == 0) // an epsilon column: a coordinate no row sees
+            for (int i = 0; i < m; ++i)
+                A[i + size_t(trial % n) * m] = B[i + size_t(trial % n) * m] = NEG;
+        const std::vector<Matrix> solutions = brute_force_solutions(A, B, m, n, 3);
+        for (Solver solver : {solve2, solve3, solve_plain}) {
+            SCOPED_TRACE("trial " + std::to_string(trial));
+            Result r = run(solver, A, m, n, B, 0);
+            ASSERT_GE(r.k, 0);
+            for (int c = 0; c < r.k; ++c) {
+                Matrix l, rr;
+                sides(A, B, m, n, r.X.data() + size_t(c) * n, l, rr);
+                EXPECT_EQ(l, rr) << "column " << c;
+            }
+            for (const Matrix &x : solutions) {
+                bool spanned = r.k > 0 ? in_span(r.X.data(), n, r.k, x.data(), 0) == 1
+                                       : std::all_of(x.begin(), x.end(),
+                                                     [](double v) { return v == NEG; });
+                EXPECT_TRUE(spanned) << "x = " << testing::PrintToString(x);
+            }
+        }
+    }
+    EXPECT_GT(free_rows, 15);
+}
+
 TEST(LinalgSolve, GeneratorsSolveWithinTheTolerance) {
     // Half-integers blurred by less than eps: the pairs then pass the test
     // only within eps, and so do the sides of every generator.
@@ -204,15 +280,19 @@ TEST(LinalgSolve, GeneratorsSolveWithinTheTolerance) {
 }
 
 TEST(LinalgSolve, EqualMatricesLeaveEveryVector) {
-    // A = B: n generators, each with one finite entry.
-    Matrix A = {2, NEG, 0, 1, 5, -1, NEG, 3, 4}; // 3 x 3
-    for (Solver solver : {solve2, solve3, solve_plain}) {
-        Result r = run(solver, A, 3, 3, A, 0);
-        ASSERT_EQ(3, r.k);
-        for (int c = 0; c < 3; ++c) {
-            int finite = 0;
-            for (int e = 0; e < 3; ++e) finite += r.X[e + c * 3] > NEG;
-            EXPECT_EQ(1, finite) << "column " << c;
+    // A = B: n generators, each with one finite entry; also when a row is
+    // epsilon.
+    Matrix full = {2, NEG, 0, 1, 5, -1, NEG, 3, 4}; // 3 x 3
+    Matrix eps_row = {2, NEG, 0, 1, NEG, -1, NEG, NEG, 4};
+    for (const Matrix &A : {full, eps_row}) {
+        for (Solver solver : {solve2, solve3, solve_plain}) {
+            Result r = run(solver, A, 3, 3, A, 0);
+            ASSERT_EQ(3, r.k);
+            for (int c = 0; c < 3; ++c) {
+                int finite = 0;
+                for (int e = 0; e < 3; ++e) finite += r.X[e + c * 3] > NEG;
+                EXPECT_EQ(1, finite) << "column " << c;
+            }
         }
     }
 }

@@ -208,6 +208,34 @@ TEST(LinalgRowbasis, PairsInOrder) {
     ASSERT_EQ(0, rowbasis(a2.data(), 2, b2.data(), &out, &k, 1));
     EXPECT_EQ(4, k);
     std::free(out);
+
+    // A pair i = i accepted within eps takes a_i, not b_i.
+    Matrix a3 = {1, 2}, b3 = {1.05, 0};
+    ASSERT_EQ(0, rowbasis(a3.data(), 2, b3.data(), &out, &k, 0.1));
+    ASSERT_EQ(2, k);
+    EXPECT_EQ((Matrix{1, NEG, 2, 1.05}), take(out, 2, k));
+}
+
+TEST(LinalgRowbasis, EquationWithoutCoordinatesKeepsEveryVector) {
+    // Every a_i and b_i epsilon: every vector solves, so the pairs (i, i)
+    // are the unit vectors (rowbasis3: the columns of P themselves).
+    const Matrix eps2 = {NEG, NEG}, units = {0, NEG, NEG, NEG, NEG, NEG, NEG, 0};
+    double *out = nullptr;
+    int k = 0;
+    ASSERT_EQ(0, rowbasis(eps2.data(), 2, eps2.data(), &out, &k, 0));
+    ASSERT_EQ(4, k);
+    EXPECT_EQ(units, take(out, 2, k));
+    ASSERT_EQ(4, rowbasis2(eps2.data(), 2, eps2.data(), &out, 0));
+    EXPECT_EQ(units, take(out, 2, 4));
+    const Matrix P = {1, 2, NEG, 3, 4, 5}; // 3 x 2
+    ASSERT_EQ(4, rowbasis3(eps2.data(), 2, eps2.data(), 3, P.data(), &out, 0));
+    EXPECT_EQ((Matrix{1, 2, NEG, NEG, NEG, NEG, NEG, NEG, NEG, 3, 4, 5}), take(out, 3, 4));
+    // One finite coefficient is enough: the free coordinate's unit vector
+    // comes from a pair (x1 must stay epsilon), and (0, 0) stays epsilon.
+    const Matrix a = {NEG, 0};
+    ASSERT_EQ(0, rowbasis(a.data(), 2, eps2.data(), &out, &k, 0));
+    ASSERT_EQ(2, k);
+    EXPECT_EQ((Matrix{NEG, NEG, 0, NEG}), take(out, 2, k));
 }
 
 TEST(LinalgRowbasis, GeneratorsSolveTheEquation) {
