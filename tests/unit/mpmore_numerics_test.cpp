@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <complex>
 #include <numeric>
 
@@ -87,7 +88,7 @@ TEST(IndexLists, TableOfIndexForms) {
 }
 
 TEST(Uniform, ReproducibleAndInRange) {
-    for (int start : {0, -5, 1, 2147483646}) {
+    for (int start : {0, -5, 1, 2147483646, 2147483647}) {
         int s1 = start, s2 = start;
         for (int k = 0; k < 1000; ++k) {
             double a = urand_(&s1), b = urand_(&s2);
@@ -102,6 +103,25 @@ TEST(Uniform, ReproducibleAndInRange) {
     for (int k = 0; k < 100000; ++k)
         sum += urand_(&seed);
     EXPECT_NEAR(sum / 100000, 0.5, 0.01);
+}
+
+TEST(Uniform, SeedsReduceIntoTheSequence) {
+    // The minimal standard's own check: seed 1 is 1043618065 after 10000
+    // steps.
+    int seed = 1;
+    for (int k = 0; k < 10000; ++k) urand_(&seed);
+    EXPECT_EQ(1043618065, seed);
+    // Seeds outside 1 .. m - 1 act as their residue modulo m, 0 as 1.
+    struct Case {
+        int seed, same_as;
+    };
+    for (Case c : {Case{0, 1}, Case{2147483647, 1}, Case{-5, 2147483642},
+                   Case{INT_MIN, 2147483646}}) {
+        int s1 = c.seed, s2 = c.same_as;
+        double x1 = urand_(&s1), x2 = urand_(&s2);
+        EXPECT_EQ(x2, x1) << "seed " << c.seed;
+        EXPECT_EQ(s2, s1) << "seed " << c.seed;
+    }
 }
 
 TEST(Sort, PermutationReproducesTheInput) {

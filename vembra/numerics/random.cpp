@@ -4,11 +4,12 @@
 
 extern "C" double urand_(int *seed) {
     // Park-Miller minimal standard with Schrage's factorisation (no
-    // overflow in 32-bit arithmetic); 0 and negative seeds are mapped into
-    // the sequence's range first so every seed gives values in [0, 1).
+    // overflow in 32-bit arithmetic).  Every seed is reduced modulo m into
+    // 1 .. m - 1 first (0 counts as 1): the sequence lives there, and a
+    // seed equal to m itself would step to m and stay, giving 1.0 forever.
     const int a = 16807, m = 2147483647, q = 127773, r = 2836;
     long long s = *seed;
-    if (s <= 0)
+    if (s <= 0 || s >= m)
         s = (s % m + m) % m;
     if (s == 0)
         s = 1;
