@@ -64,13 +64,20 @@ extern "C" void Epsilon(const double *A, int narcs, double *result)
         *result = 1e-9;
         return;
     }
-    double max = A[0];
-    double min = A[0];
-    for (int k = 1; k < narcs; ++k) {
-        if (A[k] > max)
+    // Over the finite weights only: minus infinity is "no arc" and never
+    // wins, and one such weight (or plus infinity, or NaN) would make the
+    // tolerance infinite and switch the bias improvement off.
+    double max = 0;
+    double min = 0;
+    bool any = false;
+    for (int k = 0; k < narcs; ++k) {
+        if (!std::isfinite(A[k]))
+            continue;
+        if (!any || A[k] > max)
             max = A[k];
-        if (A[k] < min)
+        if (!any || A[k] < min)
             min = A[k];
+        any = true;
     }
     *result = (max - min + 1) * 1e-9;
     if (state.verbosemode > 1)
@@ -95,6 +102,7 @@ extern "C" int Howard(const int *ij, const double *A, int nnodes, int narcs, dou
         Display_Sparse_Matrix(narcs, ij, A);
     if (code == HOWARD_OK) {
         Epsilon(A, narcs, &s.epsilon);
+        s.arc_tolerance = false;
         code = initial_policy(s);
     }
     if (code != HOWARD_OK) {
@@ -113,7 +121,8 @@ extern "C" int Howard(const int *ij, const double *A, int nnodes, int narcs, dou
         policy::update_policy(false);
         policy::build_inverse();
         *NIterations += 1;
-    } while (changed && *NIterations < HOWARD_MAX_ITERATIONS);
+    } while (*NIterations < HOWARD_MAX_ITERATIONS &&
+             (changed || policy::tighten_tolerance(false)));
 
     return policy::finish_iterations();
 }

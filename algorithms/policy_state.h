@@ -23,6 +23,7 @@ struct State {
     int verbosemode = 0;
 
     double epsilon = 0.0;
+    bool arc_tolerance = false; // the bias step tests each arc by its own scale
     int component = 0; // number of the component being visited
     double lambda = 0.0;
 
@@ -92,6 +93,16 @@ int determine_value(bool with_durations);
 // Step "Improvement": builds new_pi, new_c (new_t) from the current chi
 // and v; returns true when some node changed its arc.
 bool improve(bool with_durations);
+
+// The check after the iteration has stopped.  The tolerance comes from
+// the spread of all the weights, so a few very negative finite weights
+// ("forbidden" arcs) make it so large that it hides gains, and with them a
+// better cycle time.  The check runs the bias test once more with a
+// tolerance per arc (never above epsilon, and above what rounding can
+// add up to at the magnitude of the policy's numbers); when some arc passes it, that tolerance becomes the rule of the
+// bias step (arc_tolerance) and it returns true: the caller iterates on.
+// Inputs whose gains are all zero or above epsilon are not touched.
+bool tighten_tolerance(bool with_durations);
 
 // Step "Update": the improved policy becomes the current one and v the
 // previous bias.

@@ -6,6 +6,9 @@
 
 #include "tavolib/algorithms.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -159,6 +162,43 @@ int determine_value_impl(State &s)
     return HOWARD_OK;
 }
 
+// The bias that arc k (tail i, head j) would give its tail.
+template <bool Semi>
+inline double bias_candidate(const State &s, int k, int i, int j)
+{
+    if constexpr (Semi)
+        return s.A[k] + s.v[j] - s.chi[j] * s.tau[k];
+    else
+        return s.A[k] + s.v[j] - s.chi[i];
+}
+
+// The greatest finite magnitude among the policy's weights, the biases
+// and the cycle times: every sum of the value determination and of the
+// bias test stays below it (circuit sums aside, which count nnodes terms).
+double value_magnitude(const State &s)
+{
+    double m = 0;
+    for (int i = 0; i < s.nnodes; ++i)
+        for (double x : {s.node[i].c, s.v[i], s.chi[i]})
+            if (std::isfinite(x))
+                m = std::max(m, std::fabs(x));
+    return m;
+}
+
+// The tolerance of arc k's bias test once the final check has found a gain
+// that the tolerance of the whole weight range hides: never above that
+// one, and above what the rounding of the value determination and of this
+// test can add up to (a few units in the last place of `magnitude` per
+// node on the paths), so that rounding never passes for a gain.
+template <bool Semi>
+inline double arc_epsilon(const State &s, double magnitude, int k, int i, int j)
+{
+    const double cycle = Semi ? s.chi[j] * s.tau[k] : s.chi[i];
+    const double scale = std::max({magnitude, std::fabs(s.A[k]), std::fabs(cycle)});
+    const double rounding = 8.0 * (s.nnodes + 2.0) * DBL_EPSILON * scale;
+    return std::min(s.epsilon, rounding);
+}
+
 template <bool Semi>
 bool improve_impl(State &s)
 {
@@ -176,6 +216,8 @@ bool improve_impl(State &s)
     double *const new_t = s.new_t;
     const double epsilon = s.epsilon;
     const bool trace = s.verbosemode > 0;
+    const bool per_arc = s.arc_tolerance;
+    const double magnitude = per_arc ? value_magnitude(s) : 0.0;
 
     // Save.
     std::memcpy(chi_old, chi, n * sizeof(double));
@@ -189,11 +231,12 @@ bool improve_impl(State &s)
     const bool one_component = *s.NComponents == 1;
 
     // Cycle time: move a node towards a head of strictly greater cycle time.
+    // An arc of weight minus infinity is no arc: it leads nowhere.
     if (!one_component) {
         for (int k = 0; k < narcs; ++k) {
             const int i = ij[2 * k];
             const int j = ij[2 * k + 1];
-            if (chi[j] > chi_old[i]) {
+            if (chi[j] > chi_old[i] && A[k] != -INFINITY) {
                 if (trace) {
                     printf("Improvement of the cycle time at node %d\n", i);
                     printf("arc %d: %d--->%d chi[%d]-chi[%d]=%f-%f=%g>0\n", k, i, j, i, j, chi[j],
@@ -218,12 +261,9 @@ bool improve_impl(State &s)
         const int j = ij[2 * k + 1];
         if (!one_component && !(chi[j] == chi_old[i]))
             continue;
-        double a;
-        if constexpr (Semi)
-            a = A[k] + v[j] - chi[j] * tau[k];
-        else
-            a = A[k] + v[j] - chi[i];
-        if (v_old[i] + epsilon < a) {
+        const double a = bias_candidate<Semi>(s, k, i, j);
+        const double tolerance = per_arc ? arc_epsilon<Semi>(s, magnitude, k, i, j) : epsilon;
+        if (v_old[i] + tolerance < a) {
             if (trace) {
                 printf("Improvement of the BIAS at node %d\n", i);
                 if constexpr (Semi)
@@ -245,7 +285,39 @@ bool improve_impl(State &s)
     return changed;
 }
 
+template <bool Semi>
+bool tighten_tolerance_impl(State &s)
+{
+    if (s.arc_tolerance)
+        return false;
+    // The bias step's own test; chi_old is chi and v_old is v once an
+    // iteration has changed nothing.
+    const bool one_component = *s.NComponents == 1;
+    const double magnitude = value_magnitude(s);
+    for (int k = 0; k < s.narcs; ++k) {
+        const int i = s.ij[2 * k];
+        const int j = s.ij[2 * k + 1];
+        if (!one_component && !(s.chi[j] == s.chi[i]))
+            continue;
+        const double a = bias_candidate<Semi>(s, k, i, j);
+        if (s.v[i] + arc_epsilon<Semi>(s, magnitude, k, i, j) < a) {
+            if (s.verbosemode > 1)
+                printf("arc %d gains %g, more than its own tolerance: iterating on\n", k,
+                       a - s.v[i]);
+            s.arc_tolerance = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+bool tighten_tolerance(bool with_durations)
+{
+    return with_durations ? tighten_tolerance_impl<true>(state)
+                          : tighten_tolerance_impl<false>(state);
+}
 
 int determine_value(bool with_durations)
 {

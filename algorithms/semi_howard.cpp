@@ -80,6 +80,7 @@ extern "C" int Semi_Howard(const int *ij, const double *A, const double *tau, in
     if (code == HOWARD_OK) {
         // The tolerance comes from the weights alone.
         Epsilon(A, narcs, &s.epsilon);
+        s.arc_tolerance = false;
         code = initial_policy(s);
     }
     if (code != HOWARD_OK) {
@@ -101,7 +102,8 @@ extern "C" int Semi_Howard(const int *ij, const double *A, const double *tau, in
         policy::update_policy(true);
         policy::build_inverse();
         *NIterations += 1;
-    } while (changed && *NIterations < HOWARD_MAX_ITERATIONS);
+    } while (*NIterations < HOWARD_MAX_ITERATIONS &&
+             (changed || policy::tighten_tolerance(true)));
 
     return policy::finish_iterations();
 }

@@ -204,6 +204,11 @@ TEST(HowardTolerance, EpsilonFromTheWeightRange)
         {{5, 5, 5}, 1e-9},
         {{-2, 7, 3}, 10e-9},
         {{0.5}, 1e-9},
+        // Only the finite weights count: minus infinity is no arc, and
+        // plus infinity or NaN must not make the tolerance infinite.
+        {{5, -INFINITY, 7}, 3e-9},
+        {{-INFINITY, -INFINITY}, 1e-9},
+        {{NAN, 2, INFINITY, 4}, 3e-9},
     };
     for (const Case &c : cases) {
         double eps = -1;
