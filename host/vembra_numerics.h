@@ -194,11 +194,22 @@ int polops_(void);
 
 /* ---- file units, save and load ----------------------------------------- */
 
-/* Opens path with an fopen mode ("wb", "ab", "rb") and returns its unit
- * number (>= 1), or 0 when it cannot be opened. */
+/* Opens path and returns its unit number (>= 1), or 0 when it cannot be
+ * opened (vembra_unit_message says why).  Modes:
+ *   "rb"  reads a regular file (a device or pipe is refused);
+ *   "wb"  replaces path as vembra_replace_begin does (host/vembra_files.h):
+ *         what is written reaches path only when the unit is closed, so a
+ *         failed or interrupted write leaves the old file as it was;
+ *   "ab"  appends to a regular file, created when missing. */
 int vembra_unit_open(const char *path, const char *mode);
-/* Closes a unit; 0 on success, -1 when it was not open or closing failed. */
+/* The reason of the last failed vembra_unit_open or vembra_unit_close. */
+const char *vembra_unit_message(void);
+/* Closes a unit, and for "wb" puts the new content in place; 0 on success,
+ * -1 when it was not open or closing (or the replacement) failed. */
 int vembra_unit_close(int unit);
+/* Closes a unit without putting a "wb" unit's content in place: the file
+ * keeps its old content.  0 on success, -1 when it was not open. */
+int vembra_unit_discard(int unit);
 /* Appends the variable whose header is at *il (a reference is followed)
  * to unit *unit as one record: "VEMVAR1\n", int32 0x01020304 (byte
  * order), int32 w (words), then the w 32-bit words of the variable as it

@@ -20,21 +20,33 @@ void need_files(const Interpreter &in, const CallContext &c) {
         throw VemError(kErrFile, c.name + ": files are not available here");
 }
 
-// A host file unit that is closed on every path out.
+// A host file unit that is closed on every path out.  A unit that
+// replaces a file puts its content in place only through finish(); on any
+// other way out the file keeps its old content.
 class Unit {
 public:
     Unit(const std::string &path, const char *mode, const std::string &who)
-        : unit_(vembra_unit_open(path.c_str(), mode)) {
+        : unit_(vembra_unit_open(path.c_str(), mode)), who_(who) {
         if (unit_ == 0)
-            throw VemError(kErrFile, who + ": cannot open '" + path + "'");
+            throw VemError(kErrFile, who + ": " + vembra_unit_message());
     }
-    ~Unit() { vembra_unit_close(unit_); }
+    ~Unit() {
+        if (unit_ != 0)
+            vembra_unit_discard(unit_);
+    }
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
     Value number() const { return real_scalar(unit_); }
+    void finish() {
+        const int unit = unit_;
+        unit_ = 0;
+        if (vembra_unit_close(unit) != 0)
+            throw VemError(kErrFile, who_ + ": " + vembra_unit_message());
+    }
 
 private:
     int unit_;
+    std::string who_;
 };
 
 // mpsave(path, A): writes the max-plus full matrix A to path.
@@ -46,6 +58,7 @@ std::vector<Value> bi_mpsave(Interpreter &in, CallContext &c) {
         raise_arg_type(c.name, 2, "a full max-plus matrix");
     Unit unit(path, "wb", c.name);
     call_algebra_function(kSave, {c.args[1], unit.number()}, 1);
+    unit.finish();
     return {};
 }
 
@@ -58,6 +71,23 @@ std::vector<Value> bi_mpload(Interpreter &in, CallContext &c) {
     return call_algebra_function(kLoad, {unit.number()}, 1);
 }
 
+// The gateway reads each argument's words in the layout of a matrix, so
+// it is given only what the builtins hand it: full or max-plus sparse
+// matrices, an option string after them, and the one list of max and min
+// (functions 16, 17).  A string, boolean or list elsewhere would be read
+// as a matrix header and data: error 53, before any gateway runs.
+void check_gateway_arguments(int fn, const std::vector<Value> &args, const std::string &who) {
+    for (size_t k = 0; k < args.size(); ++k) {
+        const Value &a = args[k];
+        const bool numbers = a.kind == Kind::Matrix || (a.kind == Kind::Sparse && a.is_maxplus());
+        const bool option = a.kind == Kind::String && k > 0 && k + 1 == args.size();
+        const bool extremum_list = a.kind == Kind::List && (fn == 16 || fn == 17) && args.size() == 1;
+        if (!numbers && !option && !extremum_list)
+            raise(kErrArgType2, "wrong type of argument: a real or complex matrix is expected: argument " +
+                                    std::to_string(k + 2) + " of " + who);
+    }
+}
+
 // mpfunction(n, args...): function n (1 to 39) of the element-wise
 // gateway on the arguments, for the numbers no builtin name reaches.
 std::vector<Value> bi_mpfunction(Interpreter &, CallContext &c) {
@@ -68,6 +98,7 @@ std::vector<Value> bi_mpfunction(Interpreter &, CallContext &c) {
         !(n.re[0] >= 1 && n.re[0] <= 39) || n.re[0] != std::floor(n.re[0]))
         raise_arg_type(c.name, 1, "a function number from 1 to 39");
     std::vector<Value> args(c.args.begin() + 1, c.args.end());
+    check_gateway_arguments(int(n.re[0]), args, c.name);
     return call_algebra_function(int(n.re[0]), args, c.nargout < 1 ? 1 : c.nargout);
 }
 

@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "idle.h"
 #include "parser.h"
+#include "savefile.h"
 #include "ops.h"
 #include "values.h"
 
@@ -13,9 +14,8 @@
 #include <csignal>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <new>
-#include <sstream>
+#include <optional>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -137,12 +137,7 @@ void Interpreter::run_in_scope(const std::string &source, const std::string &fil
 }
 
 void Interpreter::run_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw VemError(kErrFile, "cannot open file '" + path + "'");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw VemError(kErrFile, "cannot read file '" + path + "'");
-    run_in_scope(ss.str(), path);
+    run_in_scope(read_whole_file(path, VEMBRA_SCRIPT_READ_LIMIT), path);
 }
 
 bool Interpreter::run_protected(const std::string &source, const std::string &file) {
@@ -326,30 +321,57 @@ void Interpreter::exec_expression_stmt(const Stmt &s) {
     else
         out.push_back(eval(e));
     if (out.empty()) return;
-    scope()["ans"] = out[0];
+    // Shown before it is kept, so a display that fails leaves ans as it was.
     if (!s.quiet) display_named("ans", out[0]);
+    scope()["ans"] = std::move(out[0]);
 }
 
+namespace {
+
+const std::string &target_name(const Expr &target) {
+    const Expr *x = &target;
+    while (x->kind != ExprKind::Ident) x = x->kids[0].get();
+    return x->text;
+}
+
+} // namespace
+
 void Interpreter::exec_assign(const Stmt &s) {
+    // A display that fails (a max-plus value the arena cannot show) fails
+    // the whole statement: the targets get back what they held before.
+    std::vector<std::pair<std::string, std::optional<Value>>> before;
+    if (!s.quiet)
+        for (auto &t : s.targets) {
+            auto it = scope().find(target_name(*t));
+            before.emplace_back(target_name(*t), it == scope().end() ? std::nullopt : std::optional(it->second));
+        }
     if (s.targets.size() == 1) {
         assign_to(*s.targets[0], eval(*s.expr));
-        if (!s.quiet) display_target(*s.targets[0]);
-        return;
+    } else {
+        int n = int(s.targets.size());
+        std::vector<Value> out = eval_multi(*s.expr, n);
+        if (int(out.size()) < n)
+            throw VemError(kErrOutputCount, "wrong number of output arguments: " + std::to_string(n) +
+                                                " asked, " + std::to_string(out.size()) + " given");
+        for (int k = 0; k < n; ++k) assign_to(*s.targets[size_t(k)], std::move(out[size_t(k)]));
     }
-    int n = int(s.targets.size());
-    std::vector<Value> out = eval_multi(*s.expr, n);
-    if (int(out.size()) < n)
-        throw VemError(kErrOutputCount, "wrong number of output arguments: " + std::to_string(n) +
-                                            " asked, " + std::to_string(out.size()) + " given");
-    for (int k = 0; k < n; ++k) assign_to(*s.targets[size_t(k)], std::move(out[size_t(k)]));
-    if (!s.quiet)
+    if (s.quiet) return;
+    try {
         for (auto &t : s.targets) display_target(*t);
+    } catch (...) {
+        for (auto it = before.rbegin(); it != before.rend(); ++it) {
+            if (it->second)
+                scope()[it->first] = std::move(*it->second);
+            else
+                scope().erase(it->first);
+        }
+        throw;
+    }
 }
 
 void Interpreter::display_target(const Expr &target) {
-    const Expr *x = &target;
-    while (x->kind != ExprKind::Ident) x = x->kids[0].get();
-    if (const Value *v = find_variable(x->text)) display_named(x->text, *v);
+    const std::string &name = target_name(target);
+    if (const Value *v = find_variable(name)) display_named(name, *v);
 }
 
 } // namespace vembra::lang

@@ -1,6 +1,7 @@
 // main.cpp -- the vembra program: vembra [options] [FILE.vem [args...]].
 #include "interp.h"
 #include "repl.h"
+#include "savefile.h"
 #include "values.h"
 
 #include <cstdio>
@@ -23,16 +24,13 @@ const char kUsage[] =
     "A failed statement prints \"error N: message\"; a failed file or -e exits 1.\n";
 
 bool run_script(vembra::lang::Interpreter &in, const std::string &file) {
-    std::FILE *f = std::fopen(file.c_str(), "rb");
-    if (!f) {
-        std::fprintf(stderr, "error 241: cannot open file '%s'\n", file.c_str());
+    std::string text;
+    try {
+        text = vembra::lang::read_whole_file(file, VEMBRA_SCRIPT_READ_LIMIT);
+    } catch (const vembra::VemError &e) {
+        std::fprintf(stderr, "error %d: %s\n", e.code, e.message.c_str());
         return false;
     }
-    std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
     return in.run_protected(text, file);
 }
 

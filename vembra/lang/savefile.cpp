@@ -4,12 +4,14 @@
 #include "errors.h"
 #include "values.h"
 
+#include "host/vembra_files.h"
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 namespace vembra::lang {
 
@@ -129,11 +131,14 @@ class Reader {
         if (depth > kMaxNesting) bad("lists nested too deeply");
         std::string kind = word();
         if (kind == "matrix") {
+            // Only the kinds of full matrix the language has: any other
+            // type word would give a value whose words mean something else.
             int type = int(integer(0, 1 << 20));
+            if (type != 1 && type != 257) bad("a matrix of type " + std::to_string(type));
             std::int64_t r = integer(-3, 0x7fffffff), c = integer(-1, 0x7fffffff);
             bool cx = integer(0, 1) != 0;
             std::int64_t n = (r < 0) ? (r == -3 ? 3 : 1) : r * c;
-            if (r >= 0 && c < 0) bad("bad dimensions");
+            if ((r >= 0 && c < 0) || (r < 0 && (r == -2 || c != -1))) bad("bad dimensions");
             room_for(n * (cx ? 2 : 1));
             if (r >= 0) check_size(r, c);
             Value v;
@@ -168,10 +173,14 @@ class Reader {
         }
         if (kind == "sparse") {
             int type = int(integer(0, 1 << 20));
+            if (type != 5 && type != 6 && type != 261) bad("a sparse matrix of type " + std::to_string(type));
             std::int64_t r = integer(0, 0x7fffffff), c = integer(0, 0x7fffffff);
             std::int64_t nel = integer(0, max_elements());
             bool cx = integer(0, 1) != 0;
+            if (cx && type == 6) bad("a complex boolean sparse matrix");
+            if (nel > r * c) bad("more sparse entries than the matrix has places");
             room_for(r + nel * (cx ? 3 : 2));
+            check_size(r, c);
             Value v;
             v.kind = Kind::Sparse;
             v.type = type;
@@ -184,6 +193,14 @@ class Reader {
             if (total != nel) bad("sparse row counts do not add up");
             v.col_index.resize(size_t(nel));
             for (auto &x : v.col_index) x = int(integer(1, std::max<std::int64_t>(c, 1)));
+            // Within each row the columns are given in increasing order.
+            size_t at = 0;
+            for (int count : v.row_count) {
+                for (int k = 1; k < count; ++k)
+                    if (v.col_index[at + size_t(k)] <= v.col_index[at + size_t(k) - 1])
+                        bad("sparse column indices out of order");
+                at += size_t(count);
+            }
             v.re.resize(size_t(nel));
             for (auto &x : v.re) x = number();
             if (cx) {
@@ -219,25 +236,24 @@ void save_file(const std::string &path, const std::vector<NamedValue> &vars) {
         out += "var " + nv.first + "\n";
         put_value(out, nv.second);
     }
-    // Written next to the target and renamed, so a failed save never leaves
-    // a half-written file in place of a good one.
-    std::string tmp = path + ".part";
-    std::FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw VemError(kErrFile, "cannot write '" + path + "': " + std::strerror(errno));
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw VemError(kErrFile, "cannot write '" + path + "'");
-    }
+    // A complete new file replaces the old one, or the old one stays.
+    char err[512];
+    if (vembra_safe_write(path.c_str(), out.data(), out.size(), err, sizeof err) != 0)
+        throw VemError(kErrFile, err);
+}
+
+std::string read_whole_file(const std::string &path, std::size_t limit) {
+    char err[512];
+    char *data = nullptr;
+    size_t len = 0;
+    if (vembra_read_file(path.c_str(), limit, &data, &len, err, sizeof err) != 0)
+        throw VemError(kErrFile, err);
+    const std::unique_ptr<char, decltype(&std::free)> owned(data, &std::free);
+    return std::string(data, len);
 }
 
 std::vector<NamedValue> load_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw VemError(kErrFile, "cannot open '" + path + "'");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    const std::string text = read_whole_file(path, VEMBRA_SAVE_READ_LIMIT);
     if (text.compare(0, std::strlen(kMagic), kMagic) != 0)
         throw VemError(kErrFile, "'" + path + "' is not a save file");
     Reader r(text, path);

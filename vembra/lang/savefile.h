@@ -19,8 +19,10 @@
 // Max-plus values keep their type word (257, 261).
 #pragma once
 
+#include "host/vembra_files.h"
 #include "vembra/core/value.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,5 +36,10 @@ void save_file(const std::string &path, const std::vector<NamedValue> &vars);
 // Reads every variable of `path`; error 241 when the file cannot be read or
 // is not a well-formed save file (nothing is defined then).
 std::vector<NamedValue> load_file(const std::string &path);
+
+// The whole of the regular file `path`, at most `limit` bytes; error 241
+// for a missing, unreadable or larger file and for anything that is not a
+// regular file (a device or pipe would be read without end).
+std::string read_whole_file(const std::string &path, std::size_t limit);
 
 } // namespace vembra::lang

@@ -12,25 +12,67 @@
 // identity-shaped and loop-range forms), booleans and sparse matrices
 // (plain, boolean, any algebra) can be saved.
 #include "host/libvembra.h"
+#include "host/vembra_files.h"
 #include "host/vembra_numerics.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char kMagic[8] = {'V', 'E', 'M', 'V', 'A', 'R', '1', '\n'};
 constexpr int kByteOrder = 0x01020304;
 
-std::vector<FILE *> units; // unit k is units[k - 1]; nullptr when closed
+// Unit k is units[k - 1]: its stream, and for a unit opened with "wb" the
+// replacement the stream belongs to; both null when closed.
+struct Unit {
+    FILE *file = nullptr;
+    vembra_replacement *replacing = nullptr;
+};
+std::vector<Unit> units;
+char unit_message[512];
 
 FILE *unit_file(int unit) {
     if (unit < 1 || unit > int(units.size()))
         return nullptr;
-    return units[size_t(unit - 1)];
+    return units[size_t(unit - 1)].file;
+}
+
+int add_unit(Unit u) {
+    for (size_t k = 0; k < units.size(); ++k)
+        if (!units[k].file) {
+            units[k] = u;
+            return int(k + 1);
+        }
+    units.push_back(u);
+    return int(units.size());
+}
+
+// Appending writes into the file itself, so it must be a regular one.
+FILE *open_appending(const char *path) {
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        std::snprintf(unit_message, sizeof unit_message, "cannot open '%s': %s", path, std::strerror(errno));
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::snprintf(unit_message, sizeof unit_message, "cannot write '%s': it is not a regular file", path);
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "ab");
+    if (!f)
+        close(fd);
+    return f;
 }
 
 int refuse(int *ierr, const std::string &text) {
@@ -84,26 +126,48 @@ long long variable_words(int il, long long available) {
 } // namespace
 
 extern "C" int vembra_unit_open(const char *path, const char *mode) {
-    if (!path || !mode)
+    unit_message[0] = '\0';
+    if (!path || !mode) {
+        std::snprintf(unit_message, sizeof unit_message, "no file name or mode");
         return 0;
-    FILE *f = std::fopen(path, mode);
-    if (!f)
-        return 0;
-    for (size_t k = 0; k < units.size(); ++k)
-        if (!units[k]) {
-            units[k] = f;
-            return int(k + 1);
-        }
-    units.push_back(f);
-    return int(units.size());
+    }
+    Unit u;
+    const std::string m = mode;
+    if (m == "rb") {
+        u.file = vembra_open_regular(path, unit_message, sizeof unit_message);
+    } else if (m == "wb") {
+        u.replacing = vembra_replace_begin(path, unit_message, sizeof unit_message);
+        u.file = vembra_replace_stream(u.replacing);
+    } else if (m == "ab") {
+        u.file = open_appending(path);
+    } else {
+        std::snprintf(unit_message, sizeof unit_message, "unknown file mode '%s'", mode);
+    }
+    return u.file ? add_unit(u) : 0;
 }
 
+extern "C" const char *vembra_unit_message(void) { return unit_message; }
+
 extern "C" int vembra_unit_close(int unit) {
-    FILE *f = unit_file(unit);
-    if (!f)
+    if (!unit_file(unit))
         return -1;
-    units[size_t(unit - 1)] = nullptr;
-    return std::fclose(f) == 0 ? 0 : -1;
+    const Unit u = units[size_t(unit - 1)];
+    units[size_t(unit - 1)] = Unit{};
+    if (u.replacing)
+        return vembra_replace_commit(u.replacing, unit_message, sizeof unit_message);
+    return std::fclose(u.file) == 0 ? 0 : -1;
+}
+
+extern "C" int vembra_unit_discard(int unit) {
+    if (!unit_file(unit))
+        return -1;
+    const Unit u = units[size_t(unit - 1)];
+    units[size_t(unit - 1)] = Unit{};
+    if (u.replacing) {
+        vembra_replace_abandon(u.replacing);
+        return 0;
+    }
+    return std::fclose(u.file) == 0 ? 0 : -1;
 }
 
 extern "C" void savemat_(int *unit, int *il, int *ierr) {

@@ -1,0 +1,247 @@
+// Reading and replacing files safely (host/vembra_files.h).
+#include "host/vembra_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct vembra_replacement {
+    std::string target; // the regular file that is replaced (links resolved)
+    std::string temp;   // the exclusive temporary beside it
+    FILE *stream = nullptr;
+};
+
+namespace {
+
+int say(char *err, size_t errlen, const char *format, ...) {
+    if (err != nullptr && errlen > 0) {
+        va_list ap;
+        va_start(ap, format);
+        std::vsnprintf(err, errlen, format, ap);
+        va_end(ap);
+    }
+    return -1;
+}
+
+const char *kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string directory_of(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string base_of(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+void drop(vembra_replacement *r) {
+    if (r->stream != nullptr) std::fclose(r->stream);
+    unlink(r->temp.c_str());
+    delete r;
+}
+
+} // namespace
+
+extern "C" vembra_replacement *vembra_replace_begin(const char *path, char *err, size_t errlen) {
+    if (path == nullptr || *path == '\0') {
+        say(err, errlen, "cannot write a file without a name");
+        return nullptr;
+    }
+    std::string target = path;
+    struct stat st;
+    bool exists = false;
+    if (lstat(path, &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            // Written through: the file the link leads to is replaced.
+            char *real = realpath(path, nullptr);
+            if (real == nullptr || stat(real, &st) != 0) {
+                std::free(real);
+                say(err, errlen, "cannot write '%s': it is a symbolic link to a missing file", path);
+                return nullptr;
+            }
+            target = real;
+            std::free(real);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            say(err, errlen, "cannot write '%s': it is %s, not a regular file", path, kind_of(st.st_mode));
+            return nullptr;
+        }
+        exists = true;
+    } else if (errno != ENOENT) {
+        say(err, errlen, "cannot write '%s': %s", path, std::strerror(errno));
+        return nullptr;
+    }
+
+    auto *r = new vembra_replacement;
+    r->target = target;
+    std::string name = directory_of(target) + "/." + base_of(target) + ".XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        say(err, errlen, "cannot write '%s': %s", path, std::strerror(errno));
+        delete r;
+        return nullptr;
+    }
+    r->temp = name;
+    if (exists) {
+        // Best effort for the owner (only root may give a file away); the
+        // permission bits must hold, so a private file stays private.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) { /* keeps the writer's owner */ }
+        if (fchmod(fd, st.st_mode & 07777) != 0) {
+            say(err, errlen, "cannot write '%s': %s", path, std::strerror(errno));
+            close(fd);
+            drop(r);
+            return nullptr;
+        }
+    } else if (fchmod(fd, new_file_mode()) != 0) {
+        say(err, errlen, "cannot write '%s': %s", path, std::strerror(errno));
+        close(fd);
+        drop(r);
+        return nullptr;
+    }
+    r->stream = fdopen(fd, "wb");
+    if (r->stream == nullptr) {
+        say(err, errlen, "cannot write '%s': %s", path, std::strerror(errno));
+        close(fd);
+        drop(r);
+        return nullptr;
+    }
+    return r;
+}
+
+extern "C" FILE *vembra_replace_stream(vembra_replacement *r) { return r != nullptr ? r->stream : nullptr; }
+
+extern "C" int vembra_replace_commit(vembra_replacement *r, char *err, size_t errlen) {
+    if (r == nullptr) return say(err, errlen, "no file is being written");
+    FILE *f = r->stream;
+    r->stream = nullptr;
+    bool ok = !std::ferror(f) && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    int saved = errno;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && rename(r->temp.c_str(), r->target.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        say(err, errlen, "cannot write '%s': %s", r->target.c_str(), saved ? std::strerror(saved) : "write failed");
+        drop(r);
+        return -1;
+    }
+    // The rename itself reaches the disk with its directory.
+    const int dir = open(directory_of(r->target).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    delete r;
+    return 0;
+}
+
+extern "C" void vembra_replace_abandon(vembra_replacement *r) {
+    if (r != nullptr) drop(r);
+}
+
+extern "C" int vembra_safe_write(const char *path, const void *data, size_t len, char *err, size_t errlen) {
+    vembra_replacement *r = vembra_replace_begin(path, err, errlen);
+    if (r == nullptr) return -1;
+    if (len > 0 && std::fwrite(data, 1, len, r->stream) != len) {
+        const int saved = errno;
+        drop(r);
+        return say(err, errlen, "cannot write '%s': %s", path, std::strerror(saved));
+    }
+    return vembra_replace_commit(r, err, errlen);
+}
+
+extern "C" FILE *vembra_open_regular(const char *path, char *err, size_t errlen) {
+    if (path == nullptr || *path == '\0') {
+        say(err, errlen, "cannot read a file without a name");
+        return nullptr;
+    }
+    // Non-blocking, so that opening a pipe does not wait for a writer; the
+    // flag is cleared once the file is known to be regular.
+    const int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        say(err, errlen, "cannot open '%s': %s", path, std::strerror(errno));
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        say(err, errlen, "cannot read '%s': %s", path, std::strerror(errno));
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        say(err, errlen, "cannot read '%s': it is %s, not a regular file", path, kind_of(st.st_mode));
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "rb");
+    if (f == nullptr) {
+        say(err, errlen, "cannot open '%s': %s", path, std::strerror(errno));
+        close(fd);
+    }
+    return f;
+}
+
+extern "C" int vembra_read_file(const char *path, size_t limit, char **data, size_t *len, char *err,
+                                size_t errlen) {
+    *data = nullptr;
+    *len = 0;
+    FILE *f = vembra_open_regular(path, err, errlen);
+    if (f == nullptr) return -1;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0) st.st_size = 0;
+    if (std::uint64_t(st.st_size) > limit) {
+        std::fclose(f);
+        return say(err, errlen, "cannot read '%s': it holds %lld bytes, more than the limit of %zu",
+                   path, (long long)st.st_size, limit);
+    }
+    // Read in steps up to one byte past the limit: the file may grow
+    // while it is read.
+    std::string text;
+    text.reserve(size_t(st.st_size) + 1);
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        text.append(buf, n);
+        if (text.size() > limit) {
+            std::fclose(f);
+            return say(err, errlen, "cannot read '%s': it holds more than the limit of %zu bytes", path, limit);
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return say(err, errlen, "cannot read '%s': %s", path, std::strerror(EIO));
+    char *copy = static_cast<char *>(std::malloc(text.size() + 1));
+    if (copy == nullptr) return say(err, errlen, "cannot read '%s': out of memory", path);
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    *data = copy;
+    *len = text.size();
+    return 0;
+}
