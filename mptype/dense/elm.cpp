@@ -17,6 +17,14 @@ Operand read_top_facts(int &base) {
     op.slot = vstk_.stack_top;
     int type = op.type;
     base = typecode_(&type);
+    // Only sparse matrices and polynomials, plain or with an algebra code,
+    // have those layouts: a string (10) shares the polynomial's remainder
+    // and its bytes are no element count.  Other types keep their own
+    // number, which no function takes for a matrix.
+    if (type >= 8 && type <= 256) {
+        base = type;
+        return op;
+    }
     if (base == 5) {
         op.mn = istk(il + 4);
         op.l = sadr(il + 5 + op.m + op.mn);
