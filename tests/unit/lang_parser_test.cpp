@@ -120,6 +120,15 @@ TEST(LangLexer, MalformedTokensAreSyntaxErrors) {
             EXPECT_NE(e.message.find("line"), std::string::npos) << e.message;
         }
     }
+    // A byte that cannot be printed is shown in hexadecimal.
+    for (const auto &[src, shown] : {std::pair{"\xef", "'\\xef'"}, std::pair{"\x01", "'\\x01'"}}) {
+        try {
+            tokenize(src);
+            ADD_FAILURE() << "accepted: " << shown;
+        } catch (const VemError &e) {
+            EXPECT_NE(e.message.find(std::string("unexpected character ") + shown), std::string::npos) << e.message;
+        }
+    }
 }
 
 TEST(LangParser, PrecedenceAndMatrixColumns) {

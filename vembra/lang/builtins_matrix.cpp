@@ -115,6 +115,11 @@ std::vector<Value> bi_matrix(Interpreter &, CallContext &c) {
         n = d.re[1];
     }
     double total = double(a.numel());
+    // One size -1 is what the other leaves; it must leave a whole number.
+    const double given = m == -1 ? n : n == -1 ? m : 0;
+    if ((m == -1) != (n == -1) && given > 0 && given == std::floor(given) && std::fmod(total, given) != 0)
+        raise(kErrWrongValue, "matrix: the " + format_index(total) + " elements of a " + shape_of(a) +
+                                  " value are not a multiple of " + format_index(given));
     if (m == -1 && n > 0) m = total / n;
     if (n == -1 && m > 0) n = total / m;
     if (!(m >= 0 && n >= 0) || m != std::floor(m) || n != std::floor(n) || m * n != total)

@@ -79,11 +79,17 @@ std::string format_items(const std::string &fmt0, const std::vector<Item> &items
             std::string pattern = "%";
             while (q < fmt.size() && std::string("-+ 0#").find(fmt[q]) != std::string::npos) pattern.push_back(fmt[q++]);
             int width = 0, prec = -1;
-            while (q < fmt.size() && std::isdigit((unsigned char)fmt[q]) && width < 100000) width = width * 10 + (fmt[q++] - '0');
+            // Every digit is part of the number; past 100000 it only
+            // stays large, so a long width is refused as too wide.
+            auto digits = [&](int &x) {
+                for (; q < fmt.size() && std::isdigit((unsigned char)fmt[q]); ++q)
+                    if (x < 100000) x = x * 10 + (fmt[q] - '0');
+            };
+            digits(width);
             if (q < fmt.size() && fmt[q] == '.') {
                 prec = 0;
                 ++q;
-                while (q < fmt.size() && std::isdigit((unsigned char)fmt[q]) && prec < 100000) prec = prec * 10 + (fmt[q++] - '0');
+                digits(prec);
             }
             while (q < fmt.size() && (fmt[q] == 'l' || fmt[q] == 'h')) ++q; // length modifiers mean nothing here
             if (q >= fmt.size()) raise(kErrWrongValue, fname + ": incomplete format at the end");

@@ -150,8 +150,10 @@ class Scanner {
                 return;
             }
         }
-        std::string shown = std::isprint((unsigned char)c) ? std::string(1, c)
-                                                           : "\\x" + std::to_string((unsigned char)c);
+        static const char hex[] = "0123456789abcdef";
+        const unsigned char byte = (unsigned char)c;
+        std::string shown = std::isprint(byte) ? std::string(1, c)
+                                               : std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
         fail(line_, "unexpected character '" + shown + "'");
     }
 
