@@ -223,6 +223,96 @@ void savemat_(int *unit, int *il, int *ierr);
  * with its own header is refused (cerro).  *ierr <- 0 on success. */
 void loadmat_(int *unit, int *il, int *size, int *ierr);
 
+/* ==== section "sparse": the host's sparse max-plus arithmetic and the
+ * ==== builds of sparse matrices from full data and from triplets ======
+ *
+ * Sparse matrices are in the kernel form of the sparse max-plus kernels
+ * (include/tavolib/mptype.h): an index array of m row counts followed by
+ * the column index of every stored entry, row by row, columns strictly
+ * increasing within a row; values in the same order.  The complex routines
+ * take first and second parts as separate arrays and compute in max-plus
+ * complex arithmetic: (ar, as) (+) (br, bs) = (max(ar, br), max(as, bs)),
+ * (ar, as) (x) (br, bs) = (max(ar(x)br, as(x)bs), max(ar(x)bs, as(x)br)),
+ * the scalar (x) giving -inf when a factor is -inf.  A flag ita / itb of 0
+ * says the operand is real: its second-part array is not read and counts
+ * as -inf everywhere.  None of them allocates. */
+
+/* C <- A (+) B, both m x n; nelc: capacity in, stored count out; every
+ * position stored in A or B is stored in C.  *ierr <- 0, or 1 when the
+ * capacity is too small (C is then incomplete). */
+void wspasp_(int *m, int *n, double *ar, double *ai, int *nela, int *inda,
+             double *br, double *bi, int *nelb, int *indb, double *cr, double *ci,
+             int *nelc, int *indc, int *ita, int *itb, int *ierr);
+/* Full C (ma x nb, ldc) <- A (x) B, A full ma x na (lda), B sparse
+ * na x nb; every element of C starts from (*z, *z). */
+void wsmsp_(int *ma, int *na, int *nb, double *ar, double *ai, int *lda,
+            double *br, double *bi, int *nelb, int *indb, double *cr, double *ci,
+            int *ldc, double *z, int *ita, int *itb);
+/* Full C (ma x nb, ldc) <- A (x) B, A sparse ma x na, B full na x nb
+ * (ldb); C starts from (*z, *z). */
+void wspms_(int *ma, int *na, int *nb, double *ar, double *ai, int *nela, int *inda,
+            double *br, double *bi, int *ldb, double *cr, double *ci, int *ldc,
+            double *z, int *ita, int *itb);
+/* Sparse C (ma x nb) <- A (x) B, both sparse, with the structure of the
+ * real product: every reached position stored, columns increasing.
+ * Work: rb na + 1 and rc ma + 1 integers, xr and xi nb doubles, mark nb
+ * integers.  nelc: capacity in, count out; *ierr 1 when it is too small. */
+void wspmsp_(int *ma, int *na, int *nb, double *ar, double *ai, int *nela, int *inda,
+             double *br, double *bi, int *nelb, int *indb, double *cr, double *ci,
+             int *nelc, int *indc, int *rb, int *rc, double *xr, double *xi, int *mark,
+             int *ita, int *itb, int *ierr);
+/* (xr, xi)(k) <- (sr, si) (x) (xr, xi)(k) for n elements along *incx
+ * (a negative stride walks from the far end); nothing when n <= 0. */
+void wscal_(int *n, double *sr, double *si, double *xr, double *xi, int *incx);
+
+/* Sorts a(1..n) increasing; ties keep their order.  When *iflag is 1,
+ * perm(k) <- the original 1-based position of the k-th value (perm is
+ * written in any case: it is also the work array).  Nothing when n <= 1
+ * apart from perm(1) <- 1. */
+void isort1_(int *a, int *n, int *perm, int *iflag);
+/* x(k) <- x(perm(k)) for k = 1..n, in place; perm is a permutation of
+ * 1..n and is given back unchanged. */
+void dperm_(double *x, int *n, int *perm);
+
+/* Sparse form of the full m x n matrix a (leading dimension m): every
+ * element that differs from *zero is stored (NaN included), row by row.
+ * ind: m + m*n integers of room, r: m*n doubles; *nel <- the count.  r
+ * and ind must not overlap a. */
+void dful2sp_(int *m, int *n, double *a, int *nel, int *ind, double *r, double *zero);
+/* Complex form: an element is left out when both parts equal (zr, zi). */
+void wful2sp_(int *m, int *n, double *ar, double *ai, int *nel, int *ind,
+              double *rr, double *ri, double *zr, double *zi);
+
+/* Sparse matrix from nel triplets: ij holds the rows (ij(1..nel)) then
+ * the columns (ij(nel+1..2 nel)) of a nel x 2 matrix, v the values.  Every
+ * listed position is stored, whatever its value; repeated positions are
+ * stored once with the max-plus sum (maximum, NaN winning) of their
+ * values.  *m, *n: the size, or -1 each to take the largest row and
+ * column (0 x 0 without triplets).  The values are sorted in place into
+ * storage order (v(1..*nel) on return) and ind receives the index array
+ * (*m + nel integers of room); *nel <- the stored count.  work: *lw
+ * integers, at least m + nel.  *ierr <- 0; 1 a position below 1 (entier_
+ * marks every number that is no whole 32-bit integer so) or beyond a
+ * given size; 2 work too small; 3 a size whose index array would not fit
+ * 32 bits.  On an error nothing but work is written. */
+void dij2sp_(int *m, int *n, int *nel, int *ij, double *v, int *ind, int *lw,
+             int *work, int *ierr);
+/* Complex form: repeated positions combine part by part. */
+void wij2sp_(int *m, int *n, int *nel, int *ij, double *vr, double *vi, int *ind,
+             int *lw, int *work, int *ierr);
+/* Boolean form: v(k) nonzero is true; false triplets are left out and
+ * repeated positions are true when one of them is.  No values result. */
+void lij2sp_(int *m, int *n, int *nel, int *ij, int *v, int *ind, int *lw, int *work,
+             int *ierr);
+
+/* s(k) <- d(k) for n doubles when d(k) is a whole number in the 32-bit
+ * range; INT_MIN otherwise (NaN, infinite, fractional, too large), which
+ * no valid position equals.  s may be d (the ints are packed in place). */
+void entier_(int *n, double *d, int *s);
+/* dy <- dx converted to doubles, strides as dcopy_; dy may start where
+ * dx starts (the ints are widened in place). */
+void int2db_(int *n, int *dx, int *incx, double *dy, int *incy);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
