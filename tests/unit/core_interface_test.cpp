@@ -73,6 +73,9 @@ TEST_F(Interface, RowsReadAndCreateEveryTypeLetter) {
         // Truncation toward zero, as such hosts convert.
         out = call("tp_ints", {row({2.9, -2.9})}, {}, 1);
         EXPECT_EQ(out[0].re, (std::vector<double>{4, -4}));
+        // The ends of the int32 range are integers too.
+        out = call("tp_read", {Value::string("i"), row({2147483647.0, -2147483648.0})});
+        EXPECT_EQ(out[0].re, (std::vector<double>{1, 2}));
     }
     {
         auto out = call("tp_upper", {Value::string("abc xyz")});
@@ -170,6 +173,8 @@ std::vector<FailCase> failures() {
         {"tp_ints", {row({1, 3e10})}, {}, 1, 53,
          "tp_ints: argument 1 must hold integers (finite values within the int32 range)"},
         {"tp_ints", {row({NAN})}, {}, 1, 53, "~must hold integers"},
+        {"tp_read", {Value::string("i"), row({2147483648.0})}, {}, 1, 53, "~must hold integers"},
+        {"tp_read", {Value::string("i"), row({-2147483649.0})}, {}, 1, 53, "~must hold integers"},
         {"tp_upper", {strings(1, 2, {"a", "b"})}, {}, 1, 53, "tp_upper: argument 1 must be a string"},
         {"tp_not", {row({1})}, {}, 1, 53, "tp_not: argument 1 must be a boolean matrix"},
         {"tp_list", {row({1})}, {}, 1, 53, "tp_list: argument 1 must be a list"},
