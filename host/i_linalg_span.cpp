@@ -2,9 +2,13 @@
 // "weakbasis2" and "rowbasis".
 #include "host/i_linalg_args.h"
 #include "host/libvembra.h"
+#include "linalg/rowbasis_pairs.h"
 #include "tavolib/linalg.h"
 
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 using namespace tavolib::host_linalg;
 
@@ -95,12 +99,22 @@ extern "C" int irowbasis(char *name, unsigned long name_len) {
         fail();
         return 0;
     }
+    // The result's size is known in linear time: one that cannot fit the
+    // stack is error 17 before any memory is taken for it.
+    const std::size_t pairs = tavolib::linalg::rowbasis_pairs(in.a(), n, in.b(), in.eps);
+    int l = 0;
+    if (!create(4, "d", n, pairs > std::size_t(INT_MAX) ? INT_MAX : int(pairs), l)) return 0;
     double *out = nullptr;
     int k = 0;
     if (rowbasis(in.a(), n, in.b(), &out, &k, in.eps) != 0) {
         fail();
         return 0;
     }
-    hand_out(4, n, k, out);
+    if (k > 0) {
+        std::memcpy(&stk(l), out, elements(n, k) * sizeof(double));
+        std::free(out);
+    }
+    output_variable(1) = 4;
+    putlhsvar_();
     return 0;
 }

@@ -6,6 +6,7 @@
 // pairs (i, i) then stand for the unit vectors, not for epsilon columns,
 // so that a solver keeps the generators it has.
 #include "linalg/alloc.h"
+#include "linalg/rowbasis_pairs.h"
 #include "tavolib/linalg.h"
 
 #include <climits>
@@ -20,8 +21,12 @@ using tavolib::linalg::alloc_doubles;
 namespace {
 using std::size_t;
 
+// A pair (i, j) is accepted when i is a row side and j a column side, so
+// the pairs can be counted before any column is made.
+inline bool row_side(const double *a, const double *b, size_t i, double eps) { return a[i] + eps >= b[i]; }
+inline bool column_side(const double *a, const double *b, size_t j, double eps) { return b[j] + eps >= a[j]; }
 inline bool accepted(const double *a, const double *b, size_t i, size_t j, double eps) {
-    return a[i] + eps >= b[i] && b[j] + eps >= a[j];
+    return row_side(a, b, i, eps) && column_side(a, b, j, eps);
 }
 
 // True when every a_i and b_i is epsilon.
@@ -31,8 +36,8 @@ bool holds_everywhere(const double *a, size_t n, const double *b) {
     return true;
 }
 
-// Fills `work` (room for n*n columns of n) with the generators; returns
-// their number.
+// Fills `work` (room for the accepted pairs' columns of n) with the
+// generators; returns their number.
 size_t pair_generators(const double *a, size_t n, const double *b, double *work,
                        double eps) {
     const bool everywhere = holds_everywhere(a, n, b);
@@ -62,23 +67,34 @@ double *pair_buffer(int n) {
 
 } // namespace
 
+std::size_t tavolib::linalg::rowbasis_pairs(const double *a, int n, const double *b, double eps) {
+    size_t rows = 0, columns = 0;
+    for (size_t i = 0; i < size_t(n > 0 ? n : 0); ++i) {
+        rows += row_side(a, b, i, eps);
+        columns += column_side(a, b, i, eps);
+    }
+    return rows * columns;
+}
+
 extern "C" int rowbasis(const double *a, int n, const double *b, double **out, int *k,
                         double eps) {
-    double *work = pair_buffer(n);
-    if (!work) return 1;
-    const size_t count = pair_generators(a, size_t(n), b, work, eps);
+    if (!countable(n)) {
+        std::printf("error in weakbasis... cannot allocate memory\n");
+        return 1;
+    }
+    // Only the result is allocated, at its size counted first: a buffer
+    // for all n*n pairs would take n^3 doubles whatever the count.
+    const size_t count = tavolib::linalg::rowbasis_pairs(a, n, b, eps);
     if (count > 0) {
         double *result = alloc_doubles(size_t(n), count);
         if (!result) {
             std::printf("error in rowbasis... cannot allocate memory for the output\n");
-            std::free(work);
             return 1;
         }
-        std::memcpy(result, work, size_t(n) * count * sizeof(double));
+        pair_generators(a, size_t(n), b, result, eps);
         *out = result;
     }
     *k = int(count);
-    std::free(work);
     return 0;
 }
 

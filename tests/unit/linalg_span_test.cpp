@@ -185,6 +185,28 @@ TEST(LinalgWeakbasis, KeepsTheSpanWithoutRedundantColumns) {
     }
 }
 
+// rowbasis counts its pairs before it allocates: only the result is ever
+// taken (a buffer for every pair would be n^3 doubles, 1.7 GB at n = 600).
+TEST(LinalgRowbasis, AllocatesOnlyItsResult) {
+    const int n = 600;
+    Matrix a(n, 1.0), b(n, 0.0);
+    double *out = nullptr;
+    int k = -1;
+    linalg_fail_allocation(1);
+    EXPECT_EQ(0, rowbasis(a.data(), n, b.data(), &out, &k, 0)) << "no pair needs no memory";
+    EXPECT_EQ(0, k);
+
+    // Every i with column 0: n pairs, one allocation of n x n.
+    b[0] = 1.0;
+    linalg_fail_allocation(2);
+    EXPECT_EQ(0, rowbasis(a.data(), n, b.data(), &out, &k, 0));
+    linalg_fail_allocation(0);
+    ASSERT_EQ(n, k);
+    EXPECT_EQ(out[0], 1.0);
+    EXPECT_EQ(out[n + 1], 1.0);
+    std::free(out);
+}
+
 TEST(LinalgRowbasis, PairsInOrder) {
     Matrix a = {0, NEG}, b = {0, NEG};
     double *out = nullptr;
