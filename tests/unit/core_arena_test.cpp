@@ -238,6 +238,29 @@ TEST_F(Arena, NoRoomIsError17AndTooManyVariablesError18) {
     push_value(full(1, 10, std::vector<double>(10, 1.0)));
     EXPECT_THROW(write_named(full(1, 20, std::vector<double>(20, 1.0))), VemError);
 
+    // A value that fills the room exactly fits, as a call variable and as
+    // a named one; one double more is error 17, short of one double.
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "call variable");
+        clear_arena();
+        const std::int64_t header = value_doubles(full(1, 0, {}));
+        const int room = free_end() - variable_start(1);
+        const int fill = int(room - header);
+        auto put = [&](int n) {
+            Value v = full(1, n, std::vector<double>(size_t(n), 1.0));
+            return named ? write_named(v) : push_value(v);
+        };
+        EXPECT_NO_THROW(put(fill));
+        clear_arena();
+        try {
+            put(fill + 1);
+            ADD_FAILURE() << "no error";
+        } catch (const VemError &e) {
+            EXPECT_EQ(e.code, 17);
+            EXPECT_EQ(iop_.error_word, 1) << e.message;
+        }
+    }
+
     clear_arena();
     vstk_.stack_top = VEMBRA_MAXVARS - 2;
     try {
