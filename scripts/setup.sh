@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev libreadline-dev clang libclang-rt-14-dev "$@")
+          libbenchmark-dev libreadline-dev clang libclang-rt-14-dev
+          libcairo2-dev fonts-dejavu-core "$@")
 
 missing=()
 for p in "${packages[@]}"; do
