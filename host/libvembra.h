@@ -266,6 +266,18 @@ __attribute__((visibility("protected")))
 #endif
 extern const vembra_plugin_desc vembra_plugin;
 
+/* Optional: one line of help per host name (what the function takes, gives
+ * and costs), shown by the interpreter's help("name"); NULL ends the
+ * lines.  Rows without a line are shown by their table and row number. */
+typedef struct vembra_help_line {
+    const char *host_name;
+    const char *text;
+} vembra_help_line;
+#if defined(__GNUC__)
+__attribute__((visibility("protected")))
+#endif
+extern const vembra_help_line vembra_plugin_help[];
+
 #ifdef __cplusplus
 } /* extern "C" */
 

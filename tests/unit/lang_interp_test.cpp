@@ -90,6 +90,16 @@ TEST(LangProgram, ScriptArgumentsAndOptions) {
     EXPECT_NE(run_vembra("--no-such-option").status, 0);
     EXPECT_EQ(run_vembra("-e 'quit(3)'").status, 3);
     EXPECT_EQ(run_vembra("/no/such/file.vem").status, 1);
+    EXPECT_EQ(run_vembra("/dev/zero").status, 1) << "a device is no script";
+}
+
+// A plug-in's own line of help names the arguments and warns of the cost.
+TEST(LangProgram, HelpShowsThePlugInsLines) {
+    ProgramRun r = run_vembra("-e 'help(\"solve2\")'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("solve2(A, B, eps): generators of the solutions of A x = B x"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("grow exponentially with the rows"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(tavolib)"), std::string::npos) << r.out;
 }
 
 TEST(LangInterp, ErrorsLeaveTheInterpreterUsable) {

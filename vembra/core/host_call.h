@@ -48,6 +48,7 @@ struct TableFunction {
     std::string gateway_name;
     int (*gateway)(void) = nullptr;
     int row = 0;
+    std::string help; // the plug-in's line of help, empty when it gives none
 };
 
 const TableFunction *find_table_function(const std::string &host_name);

@@ -100,7 +100,7 @@ std::vector<TableFunction> rows_of(const vembra_plugin_desc *desc, const std::st
             if (clash != registry().end())
                 throw VemError(999, "plug-in \"" + std::string(desc->plugin_name) + "\" gives the name \"" +
                                         name + "\", already given by \"" + clash->second.plugin + "\"");
-            rows.push_back({name, desc->plugin_name, t->gateway_name, t->gateway, r->row});
+            rows.push_back({name, desc->plugin_name, t->gateway_name, t->gateway, r->row, {}});
         }
     }
     return rows;
@@ -132,6 +132,12 @@ bool load_file(const std::string &path, std::string *loaded_name) {
         dlclose(handle);
         throw;
     }
+    // The lines of help are optional; a row keeps the first line given.
+    if (auto *help = static_cast<const vembra_help_line *>(dlsym(handle, "vembra_plugin_help")))
+        for (; help->host_name != nullptr; ++help)
+            for (TableFunction &row : rows)
+                if (row.help.empty() && help->text != nullptr && row.host_name == help->host_name)
+                    row.help = help->text;
     for (TableFunction &row : rows)
         registry()[row.host_name] = row;
     plugins().push_back({desc->plugin_name, path, handle});

@@ -41,7 +41,9 @@ std::vector<Value> bi_help(Interpreter &in, CallContext &c) {
     }
     std::vector<TableFunction> table = table_functions();
     if (!table.empty() && only.empty()) out += "Plug-in functions:\n";
-    for (auto &t : table) line(t.host_name, "row " + std::to_string(t.row) + " of " + t.gateway_name + " (" + t.plugin + ")");
+    for (auto &t : table)
+        line(t.host_name, (t.help.empty() ? "row " + std::to_string(t.row) + " of " + t.gateway_name : t.help) + " (" +
+                              t.plugin + ")");
     if (!only.empty() && !found) throw VemError(kErrUndefined, "help: no function named " + only);
     console_write(out);
     return {};
