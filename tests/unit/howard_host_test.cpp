@@ -82,6 +82,30 @@ TEST(HowardHost, SemiHowardSelfLoop)
     EXPECT_EQ(values(out[4]), (std::vector<double>{1}));
 }
 
+TEST(HowardHost, ArcListIsOneBasedAgainAfterTheCall)
+{
+    // The rows shift the arc list to 0-based numbering in the host's own
+    // storage: afterwards the arena must hold it as the caller gave it.
+    const std::vector<double> pairs = {1, 2, 2, 1, 2, 2};
+    struct Case {
+        const char *name;
+        std::vector<Value> inputs;
+        int nlhs;
+    };
+    const Case cases[] = {
+        {"Howard", {arcs(pairs), column({1, 2, 3}), column({2})}, 5},
+        {"Semi_Howard", {arcs(pairs), column({1, 2, 3}), column({2}), column({1, 1, 1})}, 5},
+        {"Karp", {arcs(pairs), column({1, 2, 3}), column({2}), column({1})}, 1},
+        {"hFordBellman", {arcs(pairs), column({1, 2, 3}), column({2}), column({1})}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vembra::call_table_function(row(c.name), c.inputs, {}, c.nlhs);
+        const double *held = &stk(sadr(iadr(variable_start(1)) + 4));
+        EXPECT_EQ(std::vector<double>(held, held + pairs.size()), pairs);
+    }
+}
+
 TEST(HowardHost, EveryFailureGivesItsMessageAndNoOutput)
 {
     const double nan = std::nan("");
