@@ -46,6 +46,13 @@ int i_dnnt(double *x);
  * "b" base, "p" eps*base, "n" digits, "r" rounding, "m" emin, "u"
  * underflow, "l" emax, "o" overflow.  Case is ignored; other letters 0. */
 double dlamch_(char *cmach, unsigned long cmach_len);
+/* Number of elements of the range start:step:end, the values start and
+ * start + k*step (k = 1, 2, ...) that do not pass end, an end missed only
+ * by the rounding of the bounds included.  0 for a zero step, a NaN or a
+ * step walking away from end; 1 when start equals end or the step is
+ * infinite; LLONG_MAX for a range without end (an infinite bound and a
+ * finite step) or beyond 2^62 elements. */
+long long vembra_range_count(double start, double step, double end);
 /* Copies src (srclen characters) into dst (dstlen characters); when src
  * is shorter the rest of dst is filled with NUL characters, when longer
  * it is cut to dstlen - 1 characters and NUL-terminated. */

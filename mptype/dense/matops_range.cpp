@@ -3,7 +3,7 @@
 
 #include "host/vembra_numerics.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace tavo {
 namespace {
@@ -50,27 +50,18 @@ int matop_range(MatopsCall &call) {
         return 0;
     }
 
-    // Walk: x(1) = start; while (x(k) - end)*step <= 0, x(k+1) = k*step + start.
-    // Every value written, the first one past the end included, is checked
-    // against the free space first, so an endless walk stops with error 17.
+    // x(1) = start, x(k + 1) = k*step + start, counted by the host's one
+    // range rule, so this range, the plain one and every for loop agree.
+    // The room for every value is checked before the first is written:
+    // error 17 then says how many doubles the range lacks.  A count past
+    // any arena (a range without end among them) is held at 2^40 for the
+    // check, which reports it as the largest overflow.
+    const long long count = vembra_range_count(start, step, end);
+    if (!has_room(l + std::min(count, 1LL << 40)))
+        return 0;
     stk(l) = start;
-    long k = 1;
-    while ((stk(l + k - 1) - end) * step <= 0) {
-        if (!has_room(l + k + 1))
-            return 0;
-        stk(l + k) = double(k) * step + start;
-        ++k;
-    }
-    // x(k) is the first value past the end; it counts when it misses the
-    // end only by rounding.  The rounding of k*step + start grows with the
-    // magnitudes involved, not with the step alone (0:0.1:0.3 must end at
-    // 0.3, as the same range of plain values does).
-    char p = 'p';
-    long count = k - 1;
-    const double tolerance =
-        2.0 * dlamch_(&p, 1) * (std::fabs(step) + std::fabs(start) + std::fabs(end));
-    if (std::fabs(stk(l + k - 1) - end) < tolerance)
-        ++count;
+    for (long long k = 1; k < count; ++k)
+        stk(l + int(k)) = double(k) * step + start;
     if (count == 0)
         finish_result(a.il, kMaxplusFull, 0, 0, 0);
     else

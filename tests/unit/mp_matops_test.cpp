@@ -163,6 +163,12 @@ TEST(MpMatops, RangeCases) {
          row({0, 0.1, 0.2, 0.30000000000000004})},
         {"0:1:2.5 stops before 3", {0, 1, 2.5}, row({0, 1, 2})},
         {"1:Inf:Inf stops after the first", {1, kInf, kInf}, row({1})},
+        {"1:Inf:3 is its start", {1, kInf, 3}, row({1})},
+        {"3:-Inf:1 is its start", {3, -kInf, 1}, row({3})},
+        {"1:-Inf:3 walks away", {1, -kInf, 3}, empty()},
+        {"1:1 is one value", {1, 1}, row({1})},
+        {"large bounds keep the end", {100000, 0.01, 100000.03},
+         row({100000, 100000.01, 100000.02, 100000.03})},
         {"NaN start", {NAN, 1}, empty()},
     };
     for (const Case &c : cases) {
@@ -212,13 +218,29 @@ TEST(MpMatops, RangeFeedingALoopIsCompact) {
 }
 
 TEST(MpMatops, SpaceCheckRaisesSeventeen) {
-    {   // an endless range stops at the end of the free space
+    {   // an endless range fits no arena: the largest overflow
         Stack s;
         s.set_limit(200);
         s.push(scalar(1, 1));
         s.push(scalar(kInf, 1));
         EXPECT_EQ(s.op(5, 2), 17);
-        EXPECT_GT(iop_.error_word, 0);
+        EXPECT_EQ(iop_.error_word, 2147483647);
+    }
+    {   // a range too long says how many doubles it lacks: with that many
+        // fewer values it fits exactly, and one more lacks one
+        auto range_to = [](double end) {
+            Stack s;
+            s.set_limit(200);
+            s.push(scalar(1, 1));
+            s.push(scalar(end, 1));
+            return s.op(5, 2);
+        };
+        ASSERT_EQ(range_to(1000), 17);
+        const int lack = iop_.error_word;
+        EXPECT_GT(lack, 800);
+        EXPECT_EQ(range_to(1000 - lack), 0);
+        EXPECT_EQ(range_to(1001 - lack), 17);
+        EXPECT_EQ(iop_.error_word, 1);
     }
     {   // the product's scratch copy must fit
         Stack s;

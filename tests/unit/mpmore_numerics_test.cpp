@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <complex>
 #include <numeric>
 
@@ -122,6 +123,31 @@ TEST(Uniform, SeedsReduceIntoTheSequence) {
         EXPECT_EQ(x2, x1) << "seed " << c.seed;
         EXPECT_EQ(s2, s1) << "seed " << c.seed;
     }
+}
+
+TEST(RangeCount, OneRuleForEveryRange) {
+    const double inf = INFINITY;
+    struct {
+        double start, step, end;
+        long long count;
+    } cases[] = {
+        {1, 1, 3, 3}, {1, 1, 1, 1}, {3, 1, 1, 0}, {1, 0, 5, 0}, {3, -1, 1, 3}, {1, -1, 3, 0},
+        {0, 0.1, 0.3, 4}, {0, 1, 2.5, 3},
+        // the end missed by the rounding of large bounds still counts
+        {100000, 0.01, 100000.03, 4}, {-100000.03, 0.01, -100000, 4},
+        // but an end short by more than rounding does not
+        {0, 1, 2.99999999995, 3},
+        // an infinite step: the start alone, when it walks towards the end
+        {1, inf, 3, 1}, {3, -inf, 1, 1}, {1, -inf, 3, 0}, {1, inf, inf, 1},
+        // an infinite bound with a finite step has no end
+        {1, 1, inf, LLONG_MAX}, {-inf, 1, 2, LLONG_MAX}, {1, -1, -inf, LLONG_MAX},
+        {0, 1e-300, 1, LLONG_MAX},
+        {inf, 1, inf, 1}, {inf, 1, 2, 0},
+        {NAN, 1, 2, 0}, {1, NAN, 2, 0}, {1, 1, NAN, 0},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(c.count, vembra_range_count(c.start, c.step, c.end))
+            << c.start << ":" << c.step << ":" << c.end;
 }
 
 TEST(Sort, PermutationReproducesTheInput) {

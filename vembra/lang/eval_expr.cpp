@@ -252,8 +252,6 @@ Value Interpreter::eval_range(const Expr &e, bool for_loop) {
         r.re = {start, step, end};
         return r;
     }
-    std::int64_t n = range_count(start, step, end);
-    check_size(1, n);
     return range_plain(start, step, end);
 }
 

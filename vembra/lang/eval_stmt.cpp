@@ -273,8 +273,8 @@ Interpreter::Flow Interpreter::exec_for(const Stmt &s) {
             double start = range.re[0], step = range.re[1], end = range.re[2];
             std::int64_t n = range_count(start, step, end);
             for (std::int64_t k = 0; k < n; ++k) {
-                Value v = range.is_maxplus() ? maxplus_matrix(1, 1, start + double(k) * step)
-                                             : real_scalar(start + double(k) * step);
+                const double x = k == 0 ? start : start + double(k) * step;
+                Value v = range.is_maxplus() ? maxplus_matrix(1, 1, x) : real_scalar(x);
                 if (int r = body(std::move(v))) return finish(r);
             }
             return Flow::Normal;

@@ -3,7 +3,9 @@
 #include "ops.h"
 
 #include "errors.h"
+#include "host/vembra_numerics.h"
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -200,18 +202,18 @@ Value concat_plain(const Value &a, const Value &b, bool vertical) {
 }
 
 std::int64_t range_count(double start, double step, double end) {
-    if (step == 0 || std::isnan(start) || std::isnan(step) || std::isnan(end)) return 0;
-    if ((end - start) / step < 0) return 0;
-    double n = std::floor((end - start) / step * (1 + 1e-15) + 1e-10);
-    if (!(n < 1e18)) return std::int64_t(1e18); // infinite: the caller's size check refuses it
-    return std::int64_t(n) + 1;
+    return vembra_range_count(start, step, end);
 }
 
 Value range_plain(double start, double step, double end) {
     std::int64_t n = range_count(start, step, end);
     if (n == 0) return empty_matrix();
+    if (n == LLONG_MAX)
+        raise(kErrNoRoom, "the range has no end: an infinite bound with a finite step");
+    check_size(1, n);
     Value r = real_matrix(1, n);
-    for (std::int64_t k = 0; k < n; ++k) r.re[k] = start + double(k) * step;
+    r.re[0] = start; // whatever the step, also an infinite one
+    for (std::int64_t k = 1; k < n; ++k) r.re[k] = start + double(k) * step;
     return r;
 }
 

@@ -21,9 +21,11 @@ Value transpose_plain(const Value &a, bool conjugate);
 // [a, b] (vertical false) or [a; b]; errors 5 / 6 on mismatched sizes.
 Value concat_plain(const Value &a, const Value &b, bool vertical);
 
-// Number of elements of start:step:end (0 when it walks away or step is 0),
-// with the usual allowance for rounding at the end point.
+// Number of elements of start:step:end by the host's one range rule
+// (vembra_range_count): 0 when it walks away or step is 0, LLONG_MAX when
+// it has no end.
 std::int64_t range_count(double start, double step, double end);
+// The range as a 1 x n row; error 17 when it cannot be held.
 Value range_plain(double start, double step, double end);
 
 // Matrix products and solves (Gaussian elimination with partial pivoting).
