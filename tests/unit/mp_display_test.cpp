@@ -48,6 +48,8 @@ TEST(MpDisplay, FormatterCases) {
         {"not scaled between 1e3 and 1e4", 1, 2, {1500, 9000}, {}, "[  1500   9000 ]\n"},
         {"scaled between 1e9 and 1e10", 1, 2, {2e9, 5e9}, {},
          "   1.0D+09 *\n\n[  2   5 ]\n"},
+        {"scaled from 1e8 on (maxc - 2 digits)", 1, 2, {1e8, 2e8}, {},
+         "   1.0D+08 *\n\n[  1   2 ]\n"},
         {"tiny elements print as 0", 1, 2, {1, 1e-20}, {}, "[  1   0 ]\n"},
         {"exponent form in mode 0", 1, 2, {1, E}, {10, 0, 80}, "[   1.000D+00  -.   ]\n"},
         {"identity-shaped heading", -1, -1, {0}, {}, "eye *\n\n   0\n"},
@@ -66,6 +68,19 @@ TEST(MpDisplay, WideMatricesPrintInColumnBlocks) {
     std::string got = format(1, 6, x, {10, 1, 30});
     EXPECT_EQ(got, "\n column 1 to 3\n\n[  100.25   200.25   300.25 ]\n"
                    "\n column 4 to 6\n\n[  400.25   500.25   600.25 ]\n");
+}
+
+TEST(MpDisplay, BlocksLeaveTwoColumnsOfTheLine) {
+    // 10:30 at the default line of 80: columns 5 wide, so 15 of them (75)
+    // fit within 80 - 2 and the 16th starts the next block.
+    std::vector<double> x;
+    std::string first = "[", second = "[";
+    for (int k = 10; k <= 30; ++k) {
+        x.push_back(k);
+        (k < 25 ? first : second) += "  " + std::to_string(k) + " ";
+    }
+    EXPECT_EQ(format(1, 21, x), "\n column 1 to 15\n\n" + first + "]\n" +
+                                    "\n column 16 to 21\n\n" + second + "]\n");
 }
 
 TEST(MpDisplay, StopStatusEndsThePrinting) {
