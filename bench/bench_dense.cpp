@@ -115,6 +115,58 @@ void BM_DensePeak(benchmark::State &state) {
 }
 BENCHMARK(BM_DensePeak)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// The same chains on 512-bit registers, where the core has them: the
+// widest peak, which the %peak figures and the goals then use.
+#if defined(__x86_64__)
+__attribute__((noinline)) void add_max_chains_512(long iters) {
+    __asm__ volatile(
+        "vpxorq %%zmm13,%%zmm13,%%zmm13\n\t"
+        "vpxorq %%zmm14,%%zmm14,%%zmm14\n\t"
+        "vpxorq %%zmm15,%%zmm15,%%zmm15\n\t"
+        "1:\n\t"
+        "vaddpd %%zmm13,%%zmm14,%%zmm1\n\t vmaxpd %%zmm15,%%zmm2,%%zmm2\n\t"
+        "vaddpd %%zmm13,%%zmm15,%%zmm3\n\t vmaxpd %%zmm14,%%zmm4,%%zmm4\n\t"
+        "vaddpd %%zmm14,%%zmm15,%%zmm5\n\t vmaxpd %%zmm13,%%zmm6,%%zmm6\n\t"
+        "vaddpd %%zmm13,%%zmm14,%%zmm7\n\t vmaxpd %%zmm15,%%zmm8,%%zmm8\n\t"
+        "vaddpd %%zmm13,%%zmm15,%%zmm9\n\t vmaxpd %%zmm14,%%zmm10,%%zmm10\n\t"
+        "vaddpd %%zmm14,%%zmm15,%%zmm11\n\t vmaxpd %%zmm13,%%zmm12,%%zmm12\n\t"
+        "vaddpd %%zmm13,%%zmm14,%%zmm1\n\t vmaxpd %%zmm15,%%zmm2,%%zmm2\n\t"
+        "vaddpd %%zmm13,%%zmm15,%%zmm3\n\t vmaxpd %%zmm14,%%zmm4,%%zmm4\n\t"
+        "vaddpd %%zmm14,%%zmm15,%%zmm5\n\t vmaxpd %%zmm13,%%zmm6,%%zmm6\n\t"
+        "vaddpd %%zmm13,%%zmm14,%%zmm7\n\t vmaxpd %%zmm15,%%zmm8,%%zmm8\n\t"
+        "vaddpd %%zmm13,%%zmm15,%%zmm9\n\t vmaxpd %%zmm14,%%zmm10,%%zmm10\n\t"
+        "vaddpd %%zmm14,%%zmm15,%%zmm11\n\t vmaxpd %%zmm13,%%zmm12,%%zmm12\n\t"
+        "dec %0\n\t"
+        "jnz 1b\n\t"
+        "vzeroupper\n\t"
+        : "+r"(iters)
+        :
+        : "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+          "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc");
+}
+#endif
+
+void BM_DensePeak512(benchmark::State &state) {
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx512f")) {
+        state.SkipWithError("no AVX-512");
+        return;
+    }
+    const long iters = 25'000'000;
+    double fastest = 1e30;
+    timed(state, "peak512", 96.0 * iters, [&] {
+        const auto t0 = Clock::now();
+        add_max_chains_512(iters);
+        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - t0).count());
+    });
+    g_peak_pairs_per_s = std::max(g_peak_pairs_per_s, 96.0 * iters / fastest);
+    state.counters["pairs/s"] = benchmark::Counter(96.0 * iters / fastest);
+#else
+    state.SkipWithError("x86-64 only");
+#endif
+}
+BENCHMARK(BM_DensePeak512)->Unit(benchmark::kMillisecond)->Iterations(7);
+
 // ---- products ------------------------------------------------------------
 
 struct ProductInput {
@@ -139,6 +191,7 @@ void BM_Product(benchmark::State &state) {
           [&] { product(in.A.data(), int(n), int(n), in.B.data(), int(n), C.data()); });
 }
 BENCHMARK(BM_Product)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_Product)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Mpdmmul(benchmark::State &state) {
     const long n = state.range(0);
@@ -152,6 +205,7 @@ void BM_Mpdmmul(benchmark::State &state) {
     });
 }
 BENCHMARK(BM_Mpdmmul)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_Mpdmmul)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same product on the portable path (what machines without AVX2 get).
 void BM_ProductPortable(benchmark::State &state) {
@@ -254,6 +308,8 @@ void BM_Star(benchmark::State &state) {
           [&] { matrix_star(A.data(), int(n), C.data()); });
 }
 BENCHMARK(BM_Star)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Star)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Star)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StarPortable(benchmark::State &state) {
     const long n = state.range(0);
@@ -345,11 +401,15 @@ void ratio_line(const char *what, const std::string &ours, const std::string &pe
 void BM_DenseRatios(benchmark::State &state) {
     for (auto _ : state) {
     }
-    std::printf("\nDense goals (medians of this run; peak %.2f G pairs/s):\n",
+    std::printf("\nDense goals (medians of this run; widest add+max peak %.2f G pairs/s):\n",
                 g_peak_pairs_per_s / 1e9);
-    ratio_line("product 1024", "product 1024", "graphblas 1024", 50, 10);
-    ratio_line("mpdmmul_ 1024", "mpdmmul_ 1024", "graphblas 1024", 50, 10);
+    ratio_line("product 1024", "product 1024", "graphblas 1024", 70, 10);
+    ratio_line("product 2048", "product 2048", "", 70, 0);
+    ratio_line("mpdmmul_ 1024", "mpdmmul_ 1024", "graphblas 1024", 70, 10);
+    ratio_line("mpdmmul_ 2048", "mpdmmul_ 2048", "", 70, 0);
     ratio_line("matrix_star 1000", "star 1000", "boost floyd-warshall 1000", 25, 5);
+    ratio_line("matrix_star 1024", "star 1024", "", 70, 0);
+    ratio_line("matrix_star 2048", "star 2048", "", 70, 0);
     std::fflush(stdout);
 }
 BENCHMARK(BM_DenseRatios)->Iterations(1);

@@ -9,7 +9,8 @@
  * so in its result; the caller then runs its plain loop.
  *
  * The kernels run on the best instruction set of the machine, chosen at the
- * first call (AVX2 where the processor has it, portable C++ otherwise).
+ * first call (AVX-512, else AVX2 where the processor has it, portable C++
+ * otherwise).
  * They are single-threaded and keep no state besides that choice.
  */
 #ifndef TAVOLIB_FAST_DENSE_KERNELS_H
@@ -22,14 +23,14 @@ extern "C" {
 #endif
 
 /* Instruction sets of the fast kernels. */
-enum { TAVO_FAST_PORTABLE = 0, TAVO_FAST_AVX2 = 1 };
+enum { TAVO_FAST_PORTABLE = 0, TAVO_FAST_AVX2 = 1, TAVO_FAST_AVX512 = 2 };
 
 /* The instruction set the kernels run on now. */
 int tavo_fast_isa(void);
 
-/* Chooses the instruction set (for tests and benchmarks): TAVO_FAST_AVX2 is
- * taken only when the processor supports it, anything else selects the
- * portable path.  Returns the set now in use. */
+/* Chooses the instruction set (for tests and benchmarks): TAVO_FAST_AVX2 or
+ * TAVO_FAST_AVX512 is taken only when the processor supports it, anything
+ * else selects the portable path.  Returns the set now in use. */
 int tavo_fast_select_isa(int isa);
 
 /* How a product entry starts. */
@@ -56,7 +57,7 @@ enum {
  * with entries to read or write, mode unknown, p = 0 with
  * TAVO_FOLD_FIRST_TERM) or when the memory of C overlaps that of A or B.
  * C is untouched unless 0 is returned.
- * Allocates nothing (packing buffers live on the stack, about 80 KB). */
+ * Allocates nothing (packing buffers live on the stack, about 160 KB). */
 int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
                            const double *a, ptrdiff_t rsa, ptrdiff_t csa,
                            const double *b, ptrdiff_t rsb, ptrdiff_t csb,

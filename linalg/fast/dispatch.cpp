@@ -1,5 +1,6 @@
 // Chooses the instruction set of the fast kernels once, at the first use:
-// AVX2 where the processor reports it, the portable loops otherwise.
+// AVX-512 or else AVX2 where the processor reports it, the portable loops
+// otherwise.
 #include "linalg/fast/dense_kernels.h"
 #include "linalg/fast/fast_internal.h"
 
@@ -17,6 +18,23 @@ bool cpu_has_avx2() {
 #endif
 }
 
+// The check covers the system too: libgcc reports AVX-512F only when the
+// operating system saves the 512-bit registers.
+bool cpu_has_avx512() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f");
+#else
+    return false;
+#endif
+}
+
+int best_supported(int isa) {
+    if (isa >= TAVO_FAST_AVX512 && cpu_has_avx512()) return TAVO_FAST_AVX512;
+    if (isa >= TAVO_FAST_AVX2 && cpu_has_avx2()) return TAVO_FAST_AVX2;
+    return TAVO_FAST_PORTABLE;
+}
+
 // -1 until the first call.  Atomic only so that a program calling from
 // several threads at once reads a whole value; any thread may set it.
 std::atomic<int> g_isa{-1};
@@ -24,20 +42,27 @@ std::atomic<int> g_isa{-1};
 int chosen() {
     int isa = g_isa.load(std::memory_order_relaxed);
     if (isa < 0) {
-        isa = cpu_has_avx2() ? TAVO_FAST_AVX2 : TAVO_FAST_PORTABLE;
+        isa = best_supported(TAVO_FAST_AVX512);
         g_isa.store(isa, std::memory_order_relaxed);
     }
     return isa;
 }
 
-const Kernels kPortable = {portable_mmul, portable_column, portable_tile, portable_row};
+const Kernels kPortable = {portable_mmul, portable_column, portable_tile, portable_row, kMR, kNR};
 #if defined(__x86_64__) || defined(__i386__)
-const Kernels kAvx2 = {avx2_mmul, avx2_column, avx2_tile, avx2_row};
+const Kernels kAvx2 = {avx2_mmul, avx2_column, avx2_tile, avx2_row, kMR, kNR};
+#endif
+#if defined(__x86_64__)
+// product_line keeps the AVX2 row: its loop is bound by reading B.
+const Kernels kAvx512 = {avx512_mmul, avx512_column, avx512_tile, avx2_row, kMR512, kNR512};
 #endif
 
 } // namespace
 
 const Kernels &kernels() {
+#if defined(__x86_64__)
+    if (chosen() == TAVO_FAST_AVX512) return kAvx512;
+#endif
 #if defined(__x86_64__) || defined(__i386__)
     if (chosen() == TAVO_FAST_AVX2) return kAvx2;
 #endif
@@ -49,8 +74,11 @@ const Kernels &kernels() {
 extern "C" int tavo_fast_isa(void) { return tavo::fast::chosen(); }
 
 extern "C" int tavo_fast_select_isa(int isa) {
-    const int chosen =
-        isa == TAVO_FAST_AVX2 && tavo::fast::cpu_has_avx2() ? TAVO_FAST_AVX2 : TAVO_FAST_PORTABLE;
+    // Exactly the set asked for, when the processor has it.
+    const int chosen = (isa == TAVO_FAST_AVX2 || isa == TAVO_FAST_AVX512) &&
+                               tavo::fast::best_supported(isa) == isa
+                           ? isa
+                           : TAVO_FAST_PORTABLE;
     tavo::fast::g_isa.store(chosen, std::memory_order_relaxed);
     return chosen;
 }

@@ -9,15 +9,21 @@ namespace tavo::fast {
 
 using std::ptrdiff_t;
 
-// Register tile of the product: MR rows (three 4-wide vectors) by NR columns.
+// Register tile of the product: MR rows (three 4-wide vectors) by NR columns;
+// with 8-wide vectors, 24 rows by 8 columns.  Each instruction set's
+// Kernels say which tile its micro-kernel fills.
 constexpr ptrdiff_t kMR = 12;
 constexpr ptrdiff_t kNR = 4;
+constexpr ptrdiff_t kMR512 = 24;
+constexpr ptrdiff_t kNR512 = 8;
+constexpr ptrdiff_t kMaxTile = kMR512 * kNR512;
 
 // How a micro-kernel starts its accumulators.
 enum class Start { Load, Epsilon, FirstTerm };
 
-// C(0..kMR-1, 0..kNR-1) (leading dimension ldc) from kc steps of the packed
-// panels: pa holds kMR values per step, pb kNR values per step.
+// C(0..mr-1, 0..nr-1) (leading dimension ldc) from kc steps of the packed
+// panels: pa holds mr values per step, pb nr values per step, mr x nr the
+// tile of the kernel's instruction set.
 // Start::FirstTerm needs kc >= 1.
 using MicroKernel = void (*)(Start start, ptrdiff_t kc, const double *pa,
                              const double *pb, double *c, ptrdiff_t ldc);
@@ -47,6 +53,7 @@ struct Kernels {
     ClosureColumn column;
     ClosureTile tile;
     RowKernel row;
+    ptrdiff_t mr, nr; // the tile of mmul
 };
 
 // The kernels of the instruction set in use.
@@ -65,6 +72,12 @@ void avx2_column(double *, const double *, ptrdiff_t, double, bool);
 void avx2_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const double *,
                ptrdiff_t, ptrdiff_t);
 void avx2_row(const double *, const double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, double *, bool);
+#endif
+#if defined(__x86_64__)
+void avx512_mmul(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
+void avx512_column(double *, const double *, ptrdiff_t, double, bool);
+void avx512_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const double *,
+                 ptrdiff_t, ptrdiff_t);
 #endif
 
 // The blocked product driver (mmul.cpp); arguments as tavo_fast_maxplus_mmul,

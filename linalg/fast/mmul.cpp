@@ -14,53 +14,62 @@
 namespace tavo::fast {
 namespace {
 
-constexpr ptrdiff_t kKC = 128;     // inner steps per block: panels stay in L1
-constexpr ptrdiff_t kMC = 6 * kMR; // rows per packed block: the block stays in L2
+constexpr ptrdiff_t kKC = 256; // inner steps per block: a B panel stays in L1
+constexpr ptrdiff_t kMC = 72;  // rows per packed block (a multiple of both
+                               // tiles' rows): the block stays in L2
 
-// Copies rows [0, mc) x steps [0, kc) of A into micro-panels of kMR rows,
+// Copies rows [0, mc) x steps [0, kc) of A into micro-panels of mr rows,
 // step-major; rows past mc are padded (their results are thrown away).
 void pack_a(const double *a, ptrdiff_t rsa, ptrdiff_t csa, ptrdiff_t mc, ptrdiff_t kc,
-            double *dst) {
-    for (ptrdiff_t r0 = 0; r0 < mc; r0 += kMR) {
-        const ptrdiff_t rows = std::min(kMR, mc - r0);
+            ptrdiff_t mr, double *dst) {
+    for (ptrdiff_t r0 = 0; r0 < mc; r0 += mr) {
+        const ptrdiff_t rows = std::min(mr, mc - r0);
         for (ptrdiff_t k = 0; k < kc; ++k) {
             const double *src = a + r0 * rsa + k * csa;
             ptrdiff_t r = 0;
             for (; r < rows; ++r) dst[r] = src[r * rsa];
-            for (; r < kMR; ++r) dst[r] = 0.0;
-            dst += kMR;
+            for (; r < mr; ++r) dst[r] = 0.0;
+            dst += mr;
         }
     }
 }
 
-// Copies steps [0, kc) x columns [0, nr) of B, kNR values per step.
-void pack_b(const double *b, ptrdiff_t rsb, ptrdiff_t csb, ptrdiff_t nr, ptrdiff_t kc,
-            double *dst) {
+// Copies steps [0, kc) x columns [0, cols) of B, nr values per step.
+void pack_b(const double *b, ptrdiff_t rsb, ptrdiff_t csb, ptrdiff_t cols, ptrdiff_t kc,
+            ptrdiff_t nr, double *dst) {
     for (ptrdiff_t k = 0; k < kc; ++k) {
         ptrdiff_t q = 0;
-        for (; q < nr; ++q) dst[q] = b[k * rsb + q * csb];
-        for (; q < kNR; ++q) dst[q] = 0.0;
-        dst += kNR;
+        for (; q < cols; ++q) dst[q] = b[k * rsb + q * csb];
+        for (; q < nr; ++q) dst[q] = 0.0;
+        dst += nr;
     }
 }
 
-// Runs the micro-kernel on a tile of rows x cols <= kMR x kNR of C, whose
+// Runs the micro-kernel on a tile of rows x cols <= mr x nr of C, whose
 // entry (r, q) is c[r*rsc + q*csc].  Partial or transposed tiles go through
 // a local copy, so nothing outside C is touched.
-void run_tile(MicroKernel kernel, Start start, ptrdiff_t kc, const double *pa,
+void run_tile(const Kernels &kern, Start start, ptrdiff_t kc, const double *pa,
               const double *pb, double *c, ptrdiff_t rsc, ptrdiff_t csc, ptrdiff_t rows,
               ptrdiff_t cols) {
-    if (rows == kMR && cols == kNR && rsc == 1) {
-        kernel(start, kc, pa, pb, c, csc);
+    const ptrdiff_t mr = kern.mr;
+    if (rows == mr && cols == kern.nr && rsc == 1) {
+        kern.mmul(start, kc, pa, pb, c, csc);
         return;
     }
-    alignas(32) double tile[kMR * kNR] = {};
+    alignas(64) double tile[kMaxTile] = {};
     if (start == Start::Load)
         for (ptrdiff_t q = 0; q < cols; ++q)
-            for (ptrdiff_t r = 0; r < rows; ++r) tile[r + q * kMR] = c[r * rsc + q * csc];
-    kernel(start, kc, pa, pb, tile, kMR);
+            for (ptrdiff_t r = 0; r < rows; ++r) tile[r + q * mr] = c[r * rsc + q * csc];
+    kern.mmul(start, kc, pa, pb, tile, mr);
     for (ptrdiff_t q = 0; q < cols; ++q)
-        for (ptrdiff_t r = 0; r < rows; ++r) c[r * rsc + q * csc] = tile[r + q * kMR];
+        for (ptrdiff_t r = 0; r < rows; ++r) c[r * rsc + q * csc] = tile[r + q * mr];
+}
+
+// Asks for the cache lines of a rows x cols tile of column-major C.
+void prefetch_tile(const double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t cols) {
+    for (ptrdiff_t q = 0; q < cols; ++q)
+        for (ptrdiff_t r = 0; r < rows; r += 8) __builtin_prefetch(c + q * ldc + r, 1);
+    for (ptrdiff_t q = 0; q < cols; ++q) __builtin_prefetch(c + q * ldc + rows - 1, 1);
 }
 
 } // namespace
@@ -88,22 +97,30 @@ void portable_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb
 void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
                   ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
                   double *c, ptrdiff_t rsc, ptrdiff_t csc) {
-    const MicroKernel kernel = kernels().mmul;
-    alignas(32) double packed_a[kMC * kKC];
-    alignas(32) double packed_b[kKC * kNR];
+    const Kernels &kern = kernels();
+    const ptrdiff_t mr = kern.mr, nr = kern.nr;
+    alignas(64) double packed_a[kMC * kKC];
+    alignas(64) double packed_b[kKC * kNR512];
     for (ptrdiff_t pc = 0; pc < p; pc += kKC) {
         const ptrdiff_t kc = std::min(kKC, p - pc);
         const Start start = pc == 0 ? first : Start::Load;
         for (ptrdiff_t ic = 0; ic < m; ic += kMC) {
             const ptrdiff_t mc = std::min(kMC, m - ic);
-            pack_a(a + ic * rsa + pc * csa, rsa, csa, mc, kc, packed_a);
-            for (ptrdiff_t jr = 0; jr < n; jr += kNR) {
-                const ptrdiff_t nr = std::min(kNR, n - jr);
-                pack_b(b + pc * rsb + jr * csb, rsb, csb, nr, kc, packed_b);
-                for (ptrdiff_t ir = 0; ir < mc; ir += kMR)
-                    run_tile(kernel, start, kc, packed_a + ir * kc, packed_b,
-                             c + (ic + ir) * rsc + jr * csc, rsc, csc, std::min(kMR, mc - ir),
-                             nr);
+            pack_a(a + ic * rsa + pc * csa, rsa, csa, mc, kc, mr, packed_a);
+            for (ptrdiff_t jr = 0; jr < n; jr += nr) {
+                const ptrdiff_t cols = std::min(nr, n - jr);
+                pack_b(b + pc * rsb + jr * csb, rsb, csb, cols, kc, nr, packed_b);
+                for (ptrdiff_t ir = 0; ir < mc; ir += mr) {
+                    // The next tile of C while this one runs: a tile's
+                    // columns lie far apart, and no hardware prefetcher
+                    // guesses the jump.
+                    if (rsc == 1 && ir + mr < mc)
+                        prefetch_tile(c + (ic + ir + mr) + jr * csc, csc,
+                                      std::min(mr, mc - ir - mr), cols);
+                    run_tile(kern, start, kc, packed_a + ir * kc, packed_b,
+                             c + (ic + ir) * rsc + jr * csc, rsc, csc, std::min(mr, mc - ir),
+                             cols);
+                }
             }
         }
     }

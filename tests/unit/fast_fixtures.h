@@ -72,11 +72,15 @@ struct EachIsa {
     EachIsa() : saved(tavo_fast_isa()) {
         sets.push_back(TAVO_FAST_PORTABLE);
         if (tavo_fast_select_isa(TAVO_FAST_AVX2) == TAVO_FAST_AVX2) sets.push_back(TAVO_FAST_AVX2);
+        if (tavo_fast_select_isa(TAVO_FAST_AVX512) == TAVO_FAST_AVX512)
+            sets.push_back(TAVO_FAST_AVX512);
         tavo_fast_select_isa(saved);
     }
     ~EachIsa() { tavo_fast_select_isa(saved); }
 };
 
-inline std::string isa_name(int isa) { return isa == TAVO_FAST_AVX2 ? "avx2" : "portable"; }
+inline std::string isa_name(int isa) {
+    return isa == TAVO_FAST_AVX512 ? "avx512" : isa == TAVO_FAST_AVX2 ? "avx2" : "portable";
+}
 
 } // namespace fastfix

@@ -39,7 +39,7 @@ struct Shape {
 // wider than tall is computed as its transpose.
 const Shape kShapes[] = {{1, 1, 1},    {1, 7, 1},    {7, 1, 7},    {7, 5, 3},   {12, 128, 4},
                          {13, 129, 5}, {33, 33, 33}, {73, 130, 9}, {2, 300, 2}, {145, 257, 31},
-                         {257, 7, 33}};
+                         {257, 7, 33}, {24, 128, 8}, {49, 300, 17}};
 
 struct Kind {
     const char *name;
