@@ -145,6 +145,12 @@ TEST(LinalgClosure, KnownClosures) {
         matrix_star(inplace.data(), c.n, inplace.data());
         expect_matrix(c.star, inplace);
     }
+    // NaN input takes the plain sweep: the star's diagonal is 0 wherever
+    // the plus closure's is not positive, NaN included.
+    const Matrix with_nan = {NAN, -2, -1, -3};
+    Matrix S(4);
+    matrix_star(with_nan.data(), 2, S.data());
+    expect_matrix({0, -2, -1, 0}, S);
 }
 
 // A random n x n matrix without positive circuits: w(i, j) <= 0 shifted by
