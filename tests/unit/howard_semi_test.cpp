@@ -143,6 +143,12 @@ TEST(SemiHoward, NonPositiveDurationTraceAndInitialPolicy)
     // The best circuit is 0->1->0: (3 + 1) / 1 = 4 against 2.5.
     EXPECT_EQ(r.chi, (std::vector<double>{4, 4}));
     EXPECT_EQ(r.pi, (std::vector<int>{1, 0}));
+
+    // A duration-0 arc of weight 0 is worth 0, not 0/0: node 0's only arc
+    // still gives it a policy, and 0->1->0 weighs 1 in duration 1.
+    const Result zero = run_semi(Graph{2, {0, 1, 1, 0}, {0, 1}, {0, 1}});
+    ASSERT_EQ(zero.code, HOWARD_OK);
+    EXPECT_EQ(zero.chi, (std::vector<double>{1, 1}));
 }
 
 // Greatest weight/duration ratio of a circuit reachable from each node,
