@@ -23,5 +23,6 @@
 #include "tavolib/algorithms.h"
 #include "tavolib/linalg.h"
 #include "tavolib/mptype.h"
+#include "tavolib/sparse.h"
 
 #endif /* TAVOLIB_H */

@@ -1,0 +1,204 @@
+// Sparse max-plus kernels with a full or merged result: the sum, the
+// products with one full operand, the dual product, the right
+// residuation, conversion to full form and the product with maximising
+// entries.
+#include "include/tavolib/sparse.h"
+#include "mptype/sparse/kernels_internal.h"
+
+#include <algorithm>
+
+using tavo::sparse::keep_max;
+using tavo::sparse::keep_min;
+using tavo::sparse::Rows;
+using tavo::sparse::times;
+
+namespace {
+
+// Sets every element of the full ma x nb block c (leading dimension ldc).
+void fill(double *c, long ldc, int ma, int nb, double z) {
+    for (int j = 0; j < nb; ++j)
+        std::fill(c + j * ldc, c + j * ldc + ma, z);
+}
+
+// Full A (lda) times sparse B into full C with `combine` as the sum.
+template <class Combine>
+void full_times_sparse(int ma, int na, int nb, const double *a, long lda, const double *b,
+                       const int *indb, double *c, long ldc, double z, Combine combine) {
+    fill(c, ldc, ma, nb, z);
+    const double zero = mpconst_.pczero;
+    const Rows rows(na, indb);
+    long k = 0;
+    for (int l = 0; l < na; ++l)
+        for (int e = 0; e < rows.count[l]; ++e, ++k) {
+            const double v = b[k];
+            const double *al = a + l * lda;
+            double *cj = c + (rows.column[k] - 1) * ldc;
+            for (int i = 0; i < ma; ++i)
+                cj[i] = combine(cj[i], times(al[i], v, zero));
+        }
+}
+
+} // namespace
+
+extern "C" void mpdspasp_(int *m, int *n, double *a, int *nela, int *inda, double *b,
+                          int *nelb, int *indb, double *c, int *nelc, int *indc, int *ierr) {
+    (void)n;
+    (void)nela;
+    (void)nelb;
+    const int rows = *m;
+    const long cap = *nelc;
+    const Rows ra(rows, inda), rb(rows, indb);
+    int *ccount = indc, *ccol = indc + rows;
+    *ierr = 0;
+    std::fill(ccount, ccount + rows, 0);
+    long ka = 0, kb = 0, k = 0; // next entry of A, of B, next free slot of C
+    auto store = [&](int col, double v) {
+        if (k >= cap)
+            return false;
+        ccol[k] = col;
+        c[k++] = v;
+        return true;
+    };
+    for (int i = 0; i < rows; ++i) {
+        const long row_start = k;
+        const long enda = ka + ra.count[i], endb = kb + rb.count[i];
+        for (; ka < enda; ++ka) {
+            const int ja = ra.column[ka];
+            bool stored = false;
+            while (kb < endb && rb.column[kb] <= ja) {
+                const int jb = rb.column[kb];
+                if (jb < ja) {
+                    if (!store(jb, b[kb]))
+                        return void(*ierr = 1);
+                    ++kb;
+                } else {
+                    if (!store(ja, a[ka] >= b[kb] ? a[ka] : b[kb]))
+                        return void(*ierr = 1);
+                    ++kb;
+                    stored = true;
+                    break;
+                }
+            }
+            if (!stored && !store(ja, a[ka]))
+                return void(*ierr = 1);
+        }
+        for (; kb < endb; ++kb)
+            if (!store(rb.column[kb], b[kb]))
+                return void(*ierr = 1);
+        ccount[i] = int(k - row_start);
+    }
+    *nelc = int(k);
+}
+
+extern "C" void mpdsmsp_(int *ma, int *na, int *nb, double *a, int *lda, double *b, int *nelb,
+                         int *indb, double *c, int *ldc, double *z) {
+    (void)nelb;
+    full_times_sparse(*ma, *na, *nb, a, *lda, b, indb, c, *ldc, *z, keep_max);
+}
+
+extern "C" void mndsmsp_(int *ma, int *na, int *nb, double *a, int *lda, double *b, int *nelb,
+                         int *indb, double *c, int *ldc, double *z) {
+    (void)nelb;
+    full_times_sparse(*ma, *na, *nb, a, *lda, b, indb, c, *ldc, *z, keep_min);
+}
+
+extern "C" void mpdspms_(int *ma, int *na, int *nb, double *a, int *nela, int *inda, double *b,
+                         int *ldb, double *c, int *ldc, double *z) {
+    (void)na;
+    (void)nela;
+    const int m = *ma, ncols = *nb;
+    const long lb = *ldb, lc = *ldc;
+    const double zero = mpconst_.pczero, start = *z;
+    const Rows rows(m, inda);
+    // Column by column of B: each element of C still sees its row's
+    // entries in storage order, and one column of B stays in cache.
+    for (int j = 0; j < ncols; ++j) {
+        const double *bj = b + j * lb;
+        double *cj = c + j * lc;
+        long k = 0;
+        for (int i = 0; i < m; ++i) {
+            double acc = start;
+            const long end = k + rows.count[i];
+            for (; k < end; ++k)
+                acc = keep_max(acc, times(a[k], bj[rows.column[k] - 1], zero));
+            cj[i] = acc;
+        }
+    }
+}
+
+extern "C" void mpdspdrsp_(int *ma, int *na, int *nb, double *a, int *nela, int *inda, double *b,
+                           int *nelb, int *indb, int *w1, double *bt, int *w2, int *indbt,
+                           double *af, double *c, int *ldc, double *z) {
+    // The negated transpose of B (nb x na) into (bt, indbt), na x nb, by
+    // counting: w1 the row starts of the transpose, w2 their cursors.
+    const int rows_b = *nb, cols_b = *na, nel = *nelb;
+    const Rows rb(rows_b, indb);
+    std::fill(w1, w1 + cols_b + 1, 0);
+    for (int k = 0; k < nel; ++k)
+        ++w1[rb.column[k]];
+    for (int l = 0; l < cols_b; ++l) {
+        indbt[l] = w1[l + 1];
+        w1[l + 1] += w1[l];
+    }
+    std::copy(w1, w1 + cols_b, w2);
+    int *tcol = indbt + cols_b;
+    long k = 0;
+    for (int j = 0; j < rows_b; ++j)
+        for (int e = 0; e < rb.count[j]; ++e, ++k) {
+            const int slot = w2[rb.column[k] - 1]++;
+            tcol[slot] = j + 1;
+            bt[slot] = -b[k];
+        }
+    int m = *ma, full_rows = *ma;
+    mpdspful_(&m, na, a, nela, inda, af);
+    mndsmsp_(ma, na, nb, af, &full_rows, bt, nelb, indbt, c, ldc, z);
+}
+
+extern "C" void mpdspful_(int *m, int *n, double *a, int *nel, int *ind, double *r) {
+    (void)nel;
+    const int rows = *m;
+    const Rows rs(rows, ind);
+    fill(r, rows, rows, *n, mpconst_.pczero);
+    long k = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int e = 0; e < rs.count[i]; ++e, ++k)
+            r[i + long(rs.column[k] - 1) * rows] = a[k];
+}
+
+extern "C" void mpwspful_(int *m, int *n, double *ar, double *as, int *nel, int *ind,
+                          double *rr, double *rs) {
+    mpdspful_(m, n, ar, nel, ind, rr);
+    mpdspful_(m, n, as, nel, ind, rs);
+}
+
+extern "C" void mpdspmas_(int *m, int *n, double *a, int *nel, int *ind, double *x, double *y,
+                          double *z, double *p, int *indp, double *w) {
+    (void)n;
+    (void)nel;
+    const int rows = *m;
+    const Rows rs(rows, ind);
+    long k = 0;
+    for (int i = 0; i < rows; ++i) {
+        int column = 1;
+        double best = *z, chosen = mpconst_.pczero;
+        const long end = k + rs.count[i];
+        if (k < end) {
+            column = rs.column[k];
+            best = a[k] + x[column - 1];
+            chosen = a[k];
+            for (++k; k < end; ++k) {
+                const double s = a[k] + x[rs.column[k] - 1];
+                if (!(best >= s)) {
+                    best = s;
+                    column = rs.column[k];
+                    chosen = a[k];
+                }
+            }
+        }
+        y[i] = best;
+        w[i] = chosen;
+        indp[i] = 1;
+        indp[rows + i] = column;
+        p[i] = 1.0;
+    }
+}

@@ -1,0 +1,27 @@
+// What the sparse kernels share: the max-plus scalar product and sum as
+// inline steps, and a row walk over the kernel form.
+#pragma once
+
+#include "include/tavolib/mptype.h"
+
+namespace tavo::sparse {
+
+// a (x) b with the record's PCZERO absorbing.
+inline double times(double a, double b, double zero) {
+    return (a == zero || b == zero) ? zero : a + b;
+}
+
+// c (+) t as the kernels combine: c kept when c >= t, else t.
+inline double keep_max(double c, double t) { return c >= t ? c : t; }
+inline double keep_min(double c, double t) { return c <= t ? c : t; }
+
+// The rows of a matrix in kernel form, walked in order: entries of row i
+// are [start, start + count(i)), 0-based into the values and columns.
+struct Rows {
+    const int *count;  // m row counts
+    const int *column; // nel column indices, 1-based
+    int m;
+    Rows(int m_, const int *ind) : count(ind), column(ind + m_), m(m_) {}
+};
+
+} // namespace tavo::sparse
