@@ -320,6 +320,117 @@ void entier_(int *n, double *d, int *s);
  * dx starts (the ints are widened in place). */
 void int2db_(int *n, int *dx, int *incx, double *dy, int *incy);
 
+/* ==== section "sparse structure": transposition, concatenation,
+ * ==== extraction, insertion, comparison, save and load of sparse
+ * ==== matrices =======================================================
+ *
+ * Kernel form as in the section above.  Results always have strictly
+ * increasing columns in each row.  These routines serve the sparse
+ * max-plus gateway, so a position that is not stored holds minus infinity
+ * (complex: both parts; a real operand, flag 0, has no second parts and
+ * its second-part argument is not read).  A count argument below 0 for an
+ * index list means all rows (or columns) in order; the list is then not
+ * read.  None of them allocates. */
+
+/* Transpose of the m x n matrix (a, ind) into (at, indt), n x m: indt has
+ * n + nel integers of room.  ptr(1..m+1): A's row starts (ptr(1) = 1,
+ * ptr(i+1) = ptr(i) + row count i); work: n + 1 integers.  The complex
+ * form moves the second parts along (no conjugation). */
+void dspt_(int *m, int *n, double *a, int *nel, int *ind, int *ptr, double *at, int *work,
+           int *indt);
+void wspt_(int *m, int *n, double *ar, double *ai, int *nel, int *ind, int *ptr, double *atr,
+           double *ati, int *work, int *indt);
+
+/* [A, B] (*dir 0, equal row counts) or [A; B] (*dir 1, equal column
+ * counts) into (c, indc); indc has (rows of the result) + nela + nelb
+ * integers of room, c nela + nelb values; *nelc <- the stored count. */
+void dspcsp_(int *dir, int *ma, int *na, double *a, int *nela, int *inda, int *mb, int *nb,
+             double *b, int *nelb, int *indb, double *c, int *nelc, int *indc);
+void wspcsp_(int *dir, int *ma, int *na, double *ar, double *ai, int *nela, int *inda, int *mb,
+             int *nb, double *br, double *bi, int *nelb, int *indb, double *cr, double *ci,
+             int *nelc, int *indc, int *ita, int *itb);
+
+/* R <- A(ir, jc): row k of R is row ir(k) of A, column l of R is column
+ * jc(l) of A; repeated numbers repeat rows or columns, in any order.  The
+ * lists must lie in 1..m and 1..n.  *mr, *nrr <- the result's size.
+ * *nelr: capacity in (indr has *mr + capacity integers of room, r the
+ * capacity in values), stored count out.  work: m + n + 2 integers.
+ * *ierr <- 0, or 1 when the capacity is too small (R incomplete).  The
+ * cost is the entries moved when jc is increasing or all columns, and
+ * the list length per selected row otherwise. */
+void dspe2_(int *m, int *n, double *a, int *nel, int *ind, int *ir, int *nr, int *jc, int *nc,
+            int *mr, int *nrr, double *r, int *nelr, int *indr, int *work, int *ierr);
+void wspe2_(int *m, int *n, double *ar, double *ai, int *nel, int *ind, int *ir, int *nr, int *jc,
+            int *nc, int *mr, int *nrr, double *rr, double *ri, int *nelr, int *indr, int *work,
+            int *ierr);
+
+/* A(:): the index array of A as one column of *mn = m * n rows into indr
+ * (*mn + nel integers), and A's values (both parts) reordered in place
+ * into that column's order (column by column).  work: 3 nel integers.
+ * Nothing is written when *mn is not m * n. */
+void dspmat_(int *m, int *n, double *a, int *nel, int *ind, int *mn, int *indr, int *work);
+void wspmat_(int *m, int *n, double *ar, double *ai, int *nel, int *ind, int *mn, int *indr,
+             int *work);
+
+/* R (*mr x *nr, at least A's size) <- A with R(i, j) = B for the listed
+ * rows and columns (count < 0: all of A's rows or columns).  B full:
+ * mb x nb with mb * nb equal to the block's size, its elements taken
+ * column by column, one row list element after the other; an element
+ * equal to minus infinity (complex: both parts) removes the position.
+ * B sparse (dspisp_): its stored entries are stored, its unstored
+ * positions in the block are removed; work: *mr + *nr + 2 integers.  A
+ * number repeated in a list: the last occurrence gives the value.
+ * *nelr: capacity in (indr has *mr + capacity integers), count out.
+ * *ierr <- 0; 1 capacity too small; 2 the lists or B do not fit (a
+ * position outside R, or B's size). */
+void dspis_(int *ma, int *na, double *a, int *nela, int *inda, int *i, int *ni, int *j, int *nj,
+            int *mb, int *nb, double *b, int *mr, int *nr, double *r, int *nelr, int *indr,
+            int *ierr);
+void wspis_(int *ma, int *na, double *ar, double *ai, int *nela, int *inda, int *i, int *ni, int *j,
+            int *nj, int *mb, int *nb, double *br, double *bi, int *mr, int *nr, double *rr,
+            double *ri, int *nelr, int *indr, int *ierr, int *ita, int *itb);
+void dspisp_(int *ma, int *na, double *a, int *nela, int *inda, int *i, int *ni, int *j, int *nj,
+             int *mb, int *nb, double *b, int *nelb, int *indb, int *mr, int *nr, double *r,
+             int *nelr, int *indr, int *work, int *ierr);
+void wspisp_(int *ma, int *na, double *ar, double *ai, int *nela, int *inda, int *i, int *ni,
+             int *j, int *nj, int *mb, int *nb, double *br, double *bi, int *nelb, int *indb,
+             int *mr, int *nr, double *rr, double *ri, int *nelr, int *indr, int *work, int *ierr,
+             int *ita, int *itb);
+
+/* The 1-based position of the LAST occurrence of *number in list(1..*count)
+ * (so a repeated index behaves as repeated assignments), 0 when absent. */
+int findl_(int *number, int *list, int *count);
+
+/* Element-wise comparison into a boolean sparse matrix (indc, no values):
+ * *op 50 equality, 119 inequality.  The result has A's shape, or B's when
+ * A has one element (a one-element operand is compared with every
+ * position).  Unstored positions hold minus infinity; NaN equals nothing.
+ * *nelc: capacity in (indc has rows + capacity integers), count out;
+ * *ierr <- 0, 1 when the capacity is too small, 2 for another *op or
+ * shapes that do not agree. */
+void dsosp_(int *op, int *ma, int *na, double *a, int *mb, int *nb, double *b, int *nelb,
+            int *indb, int *nelc, int *indc, int *ierr);
+void wsosp_(int *op, int *ma, int *na, double *ar, double *ai, int *mb, int *nb, double *br,
+            double *bi, int *nelb, int *indb, int *nelc, int *indc, int *ierr, int *ita, int *itb);
+void dspos_(int *op, int *ma, int *na, double *a, int *nela, int *inda, int *mb, int *nb,
+            double *b, int *nelc, int *indc, int *ierr);
+void wspos_(int *op, int *ma, int *na, double *ar, double *ai, int *nela, int *inda, int *mb,
+            int *nb, double *br, double *bi, int *nelc, int *indc, int *ierr, int *ita, int *itb);
+void dsposp_(int *op, int *ma, int *na, double *a, int *nela, int *inda, int *mb, int *nb,
+             double *b, int *nelb, int *indb, int *nelc, int *indc, int *ierr);
+void wsposp_(int *op, int *ma, int *na, double *ar, double *ai, int *nela, int *inda, int *mb,
+             int *nb, double *br, double *bi, int *nelb, int *indb, int *nelc, int *indc,
+             int *ierr, int *ita, int *itb);
+
+/* Save and load of one sparse variable (types 5, 6, 261) as a savemat_
+ * record.  savesparse_ writes the variable at header *il (a reference is
+ * followed); loadsparse_ reads the next record of *unit into header *il,
+ * refuses one that is not a well-formed sparse matrix (counts, columns
+ * increasing and in range, sizes), and *size <- the variable's size in
+ * integer positions from *il.  *ierr <- 0, nonzero after a report. */
+void savesparse_(int *unit, int *il, int *ierr);
+void loadsparse_(int *unit, int *il, int *size, int *ierr);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
