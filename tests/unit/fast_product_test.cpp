@@ -192,6 +192,22 @@ TEST(FastProduct, RowKernelMatchesLiteralLoop) {
     }
 }
 
+// Four columns run side by side: a small case where every column has its
+// own answer, from its first term (columns 0, 1, 4) or from a later one.
+TEST(FastProduct, RowKernelKeepsEachColumnApart) {
+    EachIsa isas;
+    const double E = -INFINITY;
+    const Matrix a = {0, 1};
+    const Matrix B = {0, E, 6, 1, 2, -1, E, 7, 3, 3}; // 2 x 5
+    for (int isa : isas.sets) {
+        tavo_fast_select_isa(isa);
+        SCOPED_TRACE(fastfix::isa_name(isa));
+        Matrix out(5, 99.0);
+        ASSERT_EQ(tavo_fast_product_row(a.data(), 1, B.data(), 2, 2, 5, out.data()), 0);
+        EXPECT_EQ(out, (Matrix{0, 6, 2, 8, 4}));
+    }
+}
+
 // product and product_line run the fast path where it applies: they must
 // still be the literal loop.
 TEST(FastProduct, ProductAndProductLineAgreeWithLiteralLoop) {
