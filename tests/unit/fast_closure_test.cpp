@@ -146,6 +146,36 @@ TEST(FastClosure, MatrixPlusAndStarAgreeWithLiteralSweep) {
     }
 }
 
+// The circuit 0 -> 1 -> ... -> 19 -> 0 of weight -1 per arc: entry (j, k)
+// of the plus closure is minus the number of arcs from j to k (20 on the
+// diagonal).  The rows and columns 16..19 outside the first pivot block
+// are reached only through that block, by the tile rule.  With the chords
+// 18 -> 0 and 0 -> 17 the best path from 18 to 17 passes pivot 0 alone.
+TEST(FastClosure, CircuitGivesItsDistances) {
+    EachIsa isas;
+    const long n = 20;
+    Matrix A(std::size_t(n * n), -INFINITY), want(A.size());
+    for (long j = 0; j < n; ++j) {
+        A[j + ((j + 1) % n) * n] = -1;
+        for (long k = 0; k < n; ++k) want[j + k * n] = -double(j == k ? n : (k - j + n) % n);
+    }
+    Matrix chords = A;
+    chords[18 + 0 * n] = -1;
+    chords[0 + 17 * n] = -1;
+    const struct {
+        const char *name;
+        Matrix a, plus;
+    } cases[] = {{"circuit", A, want}, {"with chords", chords, literal_plus(chords, n)}};
+    for (int isa : isas.sets)
+        for (const auto &c : cases) {
+            tavo_fast_select_isa(isa);
+            SCOPED_TRACE(fastfix::isa_name(isa) + ", " + c.name);
+            Matrix C = c.a;
+            ASSERT_EQ(tavo_fast_plus_closure(C.data(), n), 0);
+            EXPECT_SAME_MATRIX(C, c.plus);
+        }
+}
+
 TEST(FastClosure, SmallClosures) {
     const double m = -INFINITY, p = INFINITY;
     struct Case {
