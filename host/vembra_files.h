@@ -57,6 +57,18 @@ void vembra_replace_abandon(vembra_replacement *r);
  * replace path.  0 on success, -1 with a message in err. */
 int vembra_safe_write(const char *path, const void *data, size_t len, char *err, size_t errlen);
 
+/* ---- confinement ------------------------------------------------------ */
+
+/* Confines every routine of this header (and the host's file units) to the
+ * folder dir: a path that leads outside it, through ".." or a symbolic
+ * link, is refused.  NULL lifts the confinement.  For a host that runs
+ * untrusted scripts (a fuzzer, a service).  0 on success, -1 when dir is
+ * no folder. */
+int vembra_set_file_root(const char *dir);
+/* 0 when path may be used under the confinement (always, without one);
+ * -1 with a message in err otherwise. */
+int vembra_file_permitted(const char *path, char *err, size_t errlen);
+
 /* ---- reading a file --------------------------------------------------- */
 
 /* Opens path for reading: refused (NULL, message in err) unless it is a

@@ -196,6 +196,32 @@ TEST_F(FilesTest, FileUnitsReplaceOnlyWhenClosed) {
     EXPECT_TRUE(S_ISCHR(mode_of("/dev/null")));
 }
 
+// A confined host uses files only inside its folder, however the path
+// leads out.
+TEST_F(FilesTest, ConfinementKeepsPathsInsideTheFolder) {
+    ASSERT_EQ(mkdir(at("root").c_str(), 0700), 0);
+    put(at("outside"), "keep");
+    ASSERT_EQ(symlink("../outside", at("root/out_link").c_str()), 0);
+    ASSERT_EQ(vembra_set_file_root(at("root").c_str()), 0);
+    EXPECT_EQ(write_text(at("root/in.sav"), "ok", err), 0) << err;
+    char *data = nullptr;
+    size_t len = 0;
+    EXPECT_EQ(vembra_read_file(at("root/in.sav").c_str(), 100, &data, &len, err, sizeof err), 0) << err;
+    std::free(data);
+    for (const std::string &p : {at("outside"), at("root/../outside"), at("root/out_link"), at("root"),
+                                 std::string("relative.sav")}) {
+        SCOPED_TRACE(p);
+        EXPECT_NE(write_text(p, "x", err), 0);
+        EXPECT_NE(std::string(err).find("files are confined to"), std::string::npos) << err;
+        EXPECT_EQ(vembra_read_file(p.c_str(), 100, &data, &len, err, sizeof err), -1);
+        EXPECT_EQ(vembra_unit_open(p.c_str(), "ab"), 0);
+    }
+    EXPECT_EQ(vembra_set_file_root(at("no_such_folder").c_str()), -1);
+    EXPECT_EQ(vembra_set_file_root(nullptr), 0);
+    EXPECT_EQ(text_of(at("outside")), "keep");
+    EXPECT_EQ(write_text(at("outside"), "free again", err), 0) << err;
+}
+
 // The language's save, load and exec on the same hazards.
 TEST_F(FilesTest, SaveLoadAndExecRefuseDevicesAndKeepFiles) {
     Interpreter in;

@@ -53,6 +53,24 @@ std::string base_of(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string file_root; // a real path without a trailing '/'; empty: anywhere
+
+// The real path of path's folder joined with its last part (which need not
+// exist), or empty when the folder cannot be resolved.
+std::string resolved(const std::string &path) {
+    char *real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        real = realpath(directory_of(path).c_str(), nullptr);
+        if (real == nullptr) return std::string();
+        std::string joined = std::string(real) + "/" + base_of(path);
+        std::free(real);
+        return joined;
+    }
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
 mode_t new_file_mode() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -67,11 +85,32 @@ void drop(vembra_replacement *r) {
 
 } // namespace
 
+extern "C" int vembra_set_file_root(const char *dir) {
+    if (dir == nullptr) {
+        file_root.clear();
+        return 0;
+    }
+    struct stat st;
+    char *real = realpath(dir, nullptr);
+    const bool folder = real != nullptr && stat(real, &st) == 0 && S_ISDIR(st.st_mode);
+    if (folder) file_root = std::strcmp(real, "/") == 0 ? std::string() : std::string(real);
+    std::free(real);
+    return folder ? 0 : -1;
+}
+
+extern "C" int vembra_file_permitted(const char *path, char *err, size_t errlen) {
+    if (file_root.empty()) return 0;
+    const std::string real = path != nullptr ? resolved(path) : std::string();
+    if (real.compare(0, file_root.size() + 1, file_root + "/") == 0 && real.size() > file_root.size() + 1) return 0;
+    return say(err, errlen, "cannot use '%s': files are confined to '%s'", path ? path : "", file_root.c_str());
+}
+
 extern "C" vembra_replacement *vembra_replace_begin(const char *path, char *err, size_t errlen) {
     if (path == nullptr || *path == '\0') {
         say(err, errlen, "cannot write a file without a name");
         return nullptr;
     }
+    if (vembra_file_permitted(path, err, errlen) != 0) return nullptr;
     std::string target = path;
     struct stat st;
     bool exists = false;
@@ -181,6 +220,7 @@ extern "C" FILE *vembra_open_regular(const char *path, char *err, size_t errlen)
         say(err, errlen, "cannot read a file without a name");
         return nullptr;
     }
+    if (vembra_file_permitted(path, err, errlen) != 0) return nullptr;
     // Non-blocking, so that opening a pipe does not wait for a writer; the
     // flag is cleared once the file is known to be regular.
     const int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -58,6 +58,8 @@ int add_unit(Unit u) {
 
 // Appending writes into the file itself, so it must be a regular one.
 FILE *open_appending(const char *path) {
+    if (vembra_file_permitted(path, unit_message, sizeof unit_message) != 0)
+        return nullptr;
     const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         std::snprintf(unit_message, sizeof unit_message, "cannot open '%s': %s", path, std::strerror(errno));
