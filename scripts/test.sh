@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, an
 # AddressSanitizer+UndefinedBehaviorSanitizer build, and a bounded run of
-# the parser/evaluator fuzzer.
+# the two fuzzers of the language.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,11 +20,20 @@ cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
-echo "== fuzzer (${fuzz_seconds}s)"
+echo "== fuzzers (${fuzz_seconds}s each)"
+# Everything in this build carries the sanitizers, so a fault in the host
+# library or a plug-in stops the fuzzer as one in the language does.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVEMBRA_TESTS=OFF -DVEMBRA_FUZZ=ON
-cmake --build build/fuzz -j"$jobs" --target fuzz_parser
-mkdir -p build/fuzz/corpus
-if [ -d tests/fuzz/corpus ]; then cp tests/fuzz/corpus/* build/fuzz/corpus/; fi
-build/fuzz/tests/fuzz/fuzz_parser -max_total_time="$fuzz_seconds" -timeout=10 \
-  -rss_limit_mb=2048 build/fuzz/corpus
+  -DVEMBRA_TESTS=OFF -DVEMBRA_FUZZ=ON -DVEMBRA_SANITIZE=ON
+cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language
+# fuzz_parser: the language alone.  fuzz_language: with the plug-ins and
+# files confined to a scratch folder, seeded by both corpora.  New inputs
+# go to build/fuzz/corpus-*, never into the sources.
+mkdir -p build/fuzz/corpus-parser build/fuzz/corpus-language
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+  build/fuzz/tests/fuzz/fuzz_parser -max_total_time="$fuzz_seconds" -timeout=10 \
+  -rss_limit_mb=2048 build/fuzz/corpus-parser tests/fuzz/corpus
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+  build/fuzz/tests/fuzz/fuzz_language -max_total_time="$fuzz_seconds" -timeout=10 \
+  -rss_limit_mb=3072 -dict=tests/fuzz/language.dict \
+  build/fuzz/corpus-language tests/fuzz/corpus_language tests/fuzz/corpus
