@@ -1,0 +1,164 @@
+// output.cpp -- copy, print and export of a window, the temporary
+// directory, and winsystem.
+#include "vembra/graphics/output.h"
+
+#include "host/vembra_files.h"
+#include "host/vembra_graphics.h"
+#include "vembra/graphics/front_end.h"
+#include "vembra/graphics/render.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+using namespace vembra::graphics;
+
+namespace {
+
+Clipboard board;
+
+constexpr std::size_t help_read_limit = 1 << 20;
+
+bool picture(int window, PictureFormat format, std::string &out, std::string &error) {
+    const Window *w = find_window(window);
+    if (!w) {
+        error = "no window " + std::to_string(window);
+        return false;
+    }
+    return render_window(*w, format, out, error);
+}
+
+int copy(int window, bool with_svg) {
+    std::string svg, png, error;
+    if ((with_svg && !picture(window, PictureFormat::Svg, svg, error)) ||
+        !picture(window, PictureFormat::Png, png, error)) {
+        front_end().note("Copy: " + error);
+        return -1;
+    }
+    board.svg = std::move(svg);
+    board.png = std::move(png);
+    front_end().clipboard_changed();
+    front_end().note("Copied window " + std::to_string(window) + " to the clipboard");
+    return 0;
+}
+
+int print(int window) {
+    static int printed = 0;
+    std::string path = std::string(get_vem_tmp_dir()) + "/print-" + std::to_string(window) + "-" +
+                       std::to_string(++printed) + ".pdf";
+    std::string error;
+    if (!export_window(window, path, error)) {
+        front_end().note("Print: " + error);
+        return -1;
+    }
+    front_end().note("Printed window " + std::to_string(window) + " to " + path);
+    return 0;
+}
+
+std::string tmp_dir;
+
+void remove_tmp_dir() {
+    if (!tmp_dir.empty())
+        rmdir(tmp_dir.c_str()); // only when empty: prints and handovers stay
+}
+
+std::string trim(const std::string &s) {
+    std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+} // namespace
+
+namespace vembra::graphics {
+
+const Clipboard &clipboard() { return board; }
+void clear_clipboard() { board = Clipboard{}; }
+
+bool export_window(int window, const std::string &path, std::string &error) {
+    PictureFormat format;
+    if (!format_of_path(path, format)) {
+        error = "the file name " + path + " must end in .svg, .png or .pdf";
+        return false;
+    }
+    std::string bytes;
+    if (!picture(window, format, bytes, error))
+        return false;
+    char err[512];
+    if (vembra_safe_write(path.c_str(), bytes.data(), bytes.size(), err, sizeof err) != 0) {
+        error = err;
+        return false;
+    }
+    return true;
+}
+
+} // namespace vembra::graphics
+
+extern "C" int vemg_h_copyclip(int window) { return copy(window, true); }
+extern "C" int vemg_h_copyclip1(int window) { return copy(window, false); }
+extern "C" int vemg_h_winmeth_print(int window) { return print(window); }
+extern "C" int vemg_print(int window) { return print(window); }
+
+extern "C" int vemg_export(int window) {
+    if (!find_window(window)) {
+        front_end().note("Export: no window " + std::to_string(window));
+        return -1;
+    }
+    char *path = nullptr;
+    int error = 0;
+    if (!GetFileWindow("*.svg *.png *.pdf", &path, ".", 0, &error, "Export the window") ||
+        error > 0 || !path) {
+        std::free(path);
+        return -1;
+    }
+    std::string p = path, why;
+    std::free(path);
+    if (!export_window(window, p, why)) {
+        front_end().note("Export: " + why);
+        return -1;
+    }
+    front_end().note("Exported window " + std::to_string(window) + " to " + p);
+    return 0;
+}
+
+extern "C" const char *get_vem_tmp_dir(void) {
+    if (!tmp_dir.empty())
+        return tmp_dir.c_str();
+    const char *base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && base[0] == '/' ? base : "/tmp") + "/vembra-XXXXXX";
+    std::string buffer = templ;
+    if (mkdtemp(buffer.data())) { // mode 0700, a name nobody else holds
+        tmp_dir = buffer;
+        std::atexit(remove_tmp_dir);
+    } else {
+        tmp_dir = "/tmp";
+    }
+    return tmp_dir.c_str();
+}
+
+// The help viewer is the one command the graph window runs.  It is not
+// run: the file it names is read (a regular file only, up to a limit) and
+// shown by the front end.  No other command is carried out.
+extern "C" int winsystem(const char *command, int) {
+    std::string c = trim(command ? command : "");
+    std::size_t space = c.find_first_of(" \t");
+    std::string program = c.substr(0, space);
+    std::string file = space == std::string::npos ? std::string() : trim(c.substr(space));
+    bool viewer = program == "xless" ||
+                  (program.size() > 10 && program.compare(program.size() - 10, 10, "/bin/xless") == 0);
+    if (!viewer || file.empty()) {
+        front_end().note("winsystem: refused to run \"" + cut_utf8(c, 200) + "\"");
+        return 1;
+    }
+    char *data = nullptr;
+    std::size_t len = 0;
+    char err[512];
+    if (vembra_read_file(file.c_str(), help_read_limit, &data, &len, err, sizeof err) != 0) {
+        front_end().note(std::string("winsystem: ") + err);
+        return 1;
+    }
+    std::string text(data, len);
+    std::free(data);
+    front_end().show_text("Help: " + file, text);
+    return 0;
+}

@@ -1,0 +1,275 @@
+// render.cpp -- a window's display list drawn with cairo into PNG, SVG or
+// PDF bytes.  One renderer serves xexport, copy, print and export.
+//
+// cairo stops drawing for good once a context errs (a singular matrix from
+// a zero-sized ellipse, invalid UTF-8 text), so every drawing is checked
+// before it reaches cairo: non-finite coordinates skip it, far ones are
+// clamped, degenerate ellipses are skipped and texts are made valid UTF-8.
+#include "vembra/graphics/render.h"
+
+#include "host/vembra_graphics.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace vembra::graphics {
+
+namespace {
+
+constexpr double pixel_limit = 1e6; // far beyond any area, well inside cairo's range
+constexpr double pi = 3.14159265358979323846;
+const char *const font_family = "DejaVu Sans";
+
+struct Rgb {
+    double r, g, b;
+};
+
+const Rgb colour_map[VEMBRA_COLOURS] = {
+    {0, 0, 0},          {0, 0, 1},          {0, 1, 0},          {0, 1, 1},
+    {1, 0, 0},          {1, 0, 1},          {1, 1, 0},          {1, 1, 1},
+    {0, 0, .56},        {0, 0, .69},        {0, 0, .82},        {.53, .81, 1},
+    {0, .56, 0},        {0, .69, 0},        {0, .82, 0},        {0, .56, .56},
+    {0, .69, .69},      {0, .82, .82},      {.56, 0, 0},        {.69, 0, 0},
+    {.82, 0, 0},        {.56, 0, .56},      {.69, 0, .69},      {.82, 0, .82},
+    {.5, .19, 0},       {.63, .25, 0},      {.75, .38, 0},      {1, .5, .5},
+    {1, .63, .63},      {1, .75, .75},      {1, .88, .88},      {1, .84, 0},
+};
+
+Rgb colour(int index) {
+    if (index < 1 || index > VEMBRA_COLOURS)
+        return colour_map[0];
+    return colour_map[index - 1];
+}
+
+// Invalid UTF-8 bytes become '?', so cairo accepts every text.
+std::string valid_utf8(const std::string &s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t k = 0;
+    while (k < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[k]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && k + len <= s.size() && c != 0;
+        for (std::size_t j = 1; ok && j < len; ++j)
+            ok = (static_cast<unsigned char>(s[k + j]) & 0xC0) == 0x80;
+        if (ok && len > 1) {
+            // overlong forms, surrogates and values past U+10FFFF
+            unsigned v = c & (0xFF >> (len + 1));
+            for (std::size_t j = 1; j < len; ++j)
+                v = v << 6 | (static_cast<unsigned char>(s[k + j]) & 0x3F);
+            const unsigned least[5] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = v >= least[len] && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
+        }
+        if (ok) {
+            out.append(s, k, len);
+            k += len;
+        } else {
+            out += '?';
+            ++k;
+        }
+    }
+    return out;
+}
+
+double clamp(double v) { return std::max(-pixel_limit, std::min(pixel_limit, v)); }
+
+class Painter {
+  public:
+    Painter(cairo_t *cr, const Window &w) : cr_(cr), w_(w) {
+        cairo_select_font_face(cr_, font_family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    }
+
+    void paint(const Drawing &d) {
+        const auto &scales = w_.list.scales();
+        if (d.scale < 0 || std::size_t(d.scale) >= scales.size())
+            return;
+        s_ = &scales[std::size_t(d.scale)];
+        for (double v : d.x)
+            if (!std::isfinite(v))
+                return;
+        for (double v : d.y)
+            if (!std::isfinite(v))
+                return;
+        cairo_save(cr_);
+        if (s_->clip) {
+            cairo_rectangle(cr_, px(s_->xmin), py(s_->ymax), clamp((s_->xmax - s_->xmin) * s_->sx),
+                            clamp((s_->ymax - s_->ymin) * s_->sy));
+            cairo_clip(cr_);
+        }
+        Rgb c = colour(d.colour);
+        cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+        cairo_set_line_width(cr_, std::max(1, d.thickness));
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        switch (d.shape) {
+        case Shape::Lines: polyline(d, false); break;
+        case Shape::Area: polyline(d, true); break;
+        case Shape::Arc:
+        case Shape::FilledArc: arc(d); break;
+        case Shape::FilledRect: rect(d); break;
+        case Shape::Text: text(d); break;
+        }
+        cairo_restore(cr_);
+    }
+
+  private:
+    double px(double x) const { return clamp(s_->px0 + (x - s_->xmin) * s_->sx); }
+    double py(double y) const { return clamp(s_->py0 - (y - s_->ymin) * s_->sy); }
+
+    void polyline(const Drawing &d, bool fill) {
+        for (std::size_t k = 0; k < d.x.size(); ++k)
+            (k ? cairo_line_to : cairo_move_to)(cr_, px(d.x[k]), py(d.y[k]));
+        if (d.x.size() == 1) // a single point shows as a dot
+            cairo_rel_line_to(cr_, 0, 0);
+        if (fill || d.closed)
+            cairo_close_path(cr_);
+        fill ? cairo_fill(cr_) : cairo_stroke(cr_);
+    }
+
+    bool box(const Drawing &d, double &x, double &y, double &w, double &h) const {
+        if (d.x.size() < 2 || d.y.size() < 2)
+            return false;
+        x = px(d.x[0]), y = py(d.y[0]);
+        w = clamp(d.x[1] * s_->sx), h = clamp(d.y[1] * s_->sy);
+        return w > 0 && h > 0;
+    }
+
+    void arc(const Drawing &d) {
+        double x, y, w, h;
+        if (!box(d, x, y, w, h) || w < 1e-3 || h < 1e-3)
+            return;
+        double start = -d.angle1 / 64.0 * pi / 180, extent = -d.angle2 / 64.0 * pi / 180;
+        bool filled = d.shape == Shape::FilledArc;
+        cairo_save(cr_);
+        cairo_translate(cr_, x + w / 2, y + h / 2);
+        cairo_scale(cr_, w / 2, h / 2);
+        if (filled && std::fabs(extent) < 2 * pi)
+            cairo_move_to(cr_, 0, 0);
+        if (extent < 0)
+            cairo_arc_negative(cr_, 0, 0, 1, start, start + extent);
+        else
+            cairo_arc(cr_, 0, 0, 1, start, start + extent);
+        cairo_restore(cr_); // stroke with the unscaled pen
+        if (filled) {
+            cairo_close_path(cr_);
+            cairo_fill(cr_);
+        } else {
+            cairo_stroke(cr_);
+        }
+    }
+
+    void rect(const Drawing &d) {
+        double x, y, w, h;
+        if (!box(d, x, y, w, h))
+            return;
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_fill(cr_);
+    }
+
+    void text(const Drawing &d) {
+        if (d.x.empty() || d.y.empty() || d.text.empty())
+            return;
+        std::string t = valid_utf8(d.text);
+        cairo_set_font_size(cr_, font_pixels(d.font));
+        cairo_font_extents_t fe;
+        cairo_font_extents(cr_, &fe);
+        cairo_move_to(cr_, px(d.x[0]), py(d.y[0]) - fe.descent);
+        cairo_show_text(cr_, t.c_str());
+    }
+
+    cairo_t *cr_;
+    const Window &w_;
+    const Scale *s_ = nullptr;
+};
+
+cairo_status_t append(void *closure, const unsigned char *data, unsigned int length) {
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void paint_all(cairo_surface_t *surface, const Window &w) {
+    cairo_t *cr = cairo_create(surface);
+    Rgb bg = colour(VEMBRA_BACKGROUND);
+    cairo_set_source_rgb(cr, bg.r, bg.g, bg.b);
+    cairo_paint(cr);
+    Painter p(cr, w);
+    w.list.each([&](const Drawing &d) { p.paint(d); });
+    cairo_destroy(cr);
+}
+
+} // namespace
+
+int font_pixels(int font) { return font_points[std::max(0, std::min(5, font))]; }
+
+bool format_of_path(const std::string &path, PictureFormat &format) {
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return false;
+    std::string suffix = path.substr(dot + 1);
+    for (char &c : suffix)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (suffix == "png")
+        format = PictureFormat::Png;
+    else if (suffix == "svg")
+        format = PictureFormat::Svg;
+    else if (suffix == "pdf")
+        format = PictureFormat::Pdf;
+    else
+        return false;
+    return true;
+}
+
+bool render_window(const Window &w, PictureFormat format, std::string &out, std::string &error) {
+    out.clear();
+    double width = w.wdim[0], height = w.wdim[1];
+    cairo_surface_t *surface = nullptr;
+    switch (format) {
+    case PictureFormat::Png:
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w.wdim[0], w.wdim[1]);
+        break;
+    case PictureFormat::Svg:
+        surface = cairo_svg_surface_create_for_stream(append, &out, width, height);
+        break;
+    case PictureFormat::Pdf:
+        surface = cairo_pdf_surface_create_for_stream(append, &out, width, height);
+        break;
+    }
+    paint_all(surface, w);
+    if (format == PictureFormat::Png && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+        cairo_surface_write_to_png_stream(surface, append, &out);
+    cairo_surface_finish(surface);
+    cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = std::string("drawing failed: ") + cairo_status_to_string(status);
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+void text_size(int font, const std::string &text, double &width, double &height,
+               double &descent) {
+    static cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    static cairo_t *cr = [] {
+        cairo_t *c = cairo_create(surface);
+        cairo_select_font_face(c, font_family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        return c;
+    }();
+    std::string t = valid_utf8(text);
+    cairo_set_font_size(cr, font_pixels(font));
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, t.c_str(), &te);
+    width = te.x_advance;
+    height = fe.ascent + fe.descent;
+    descent = fe.descent;
+}
+
+} // namespace vembra::graphics
