@@ -177,6 +177,14 @@ TEST_F(FilesTest, ReadsOnlyRegularFilesUpToTheLimit) {
     EXPECT_EQ(std::string(data, len), "0123456789");
     EXPECT_EQ(data[len], '\0');
     std::free(data);
+
+    // A file whose size says 0 but which holds text (as /proc's do) is read
+    // in steps, and the limit still holds.
+    ASSERT_EQ(vembra_read_file("/proc/self/status", 1 << 20, &data, &len, err, sizeof err), 0) << err;
+    EXPECT_NE(std::string(data, len).find("Name:"), std::string::npos);
+    std::free(data);
+    EXPECT_EQ(vembra_read_file("/proc/self/status", 10, &data, &len, err, sizeof err), -1);
+    EXPECT_NE(std::string(err).find("more than the limit of 10 bytes"), std::string::npos) << err;
 }
 
 TEST_F(FilesTest, FileUnitsReplaceOnlyWhenClosed) {

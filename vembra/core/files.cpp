@@ -261,27 +261,39 @@ extern "C" int vembra_read_file(const char *path, size_t limit, char **data, siz
         return say(err, errlen, "cannot read '%s': it holds %lld bytes, more than the limit of %zu",
                    path, (long long)st.st_size, limit);
     }
-    // Read in steps up to one byte past the limit: the file may grow
-    // while it is read.
-    std::string text;
-    text.reserve(size_t(st.st_size) + 1);
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        text.append(buf, n);
-        if (text.size() > limit) {
+    // Read straight into the buffer handed out, growing it up to one byte
+    // past the limit: the file may grow while it is read.
+    size_t room = size_t(st.st_size) + 1, used = 0;
+    char *buf = static_cast<char *>(std::malloc(room + 1));
+    while (buf != nullptr) {
+        if (used == room) {
+            room = room > limit / 2 ? limit + 1 : room * 2;
+            char *grown = static_cast<char *>(std::realloc(buf, room + 1));
+            if (grown == nullptr) {
+                std::free(buf);
+                buf = nullptr;
+                break;
+            }
+            buf = grown;
+        }
+        const size_t n = std::fread(buf + used, 1, room - used, f);
+        used += n;
+        if (used > limit) {
+            std::free(buf);
             std::fclose(f);
             return say(err, errlen, "cannot read '%s': it holds more than the limit of %zu bytes", path, limit);
         }
+        if (n == 0) break;
     }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (failed) return say(err, errlen, "cannot read '%s': %s", path, std::strerror(EIO));
-    char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-    if (copy == nullptr) return say(err, errlen, "cannot read '%s': out of memory", path);
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = '\0';
-    *data = copy;
-    *len = text.size();
+    if (buf == nullptr) return say(err, errlen, "cannot read '%s': out of memory", path);
+    if (failed) {
+        std::free(buf);
+        return say(err, errlen, "cannot read '%s': %s", path, std::strerror(EIO));
+    }
+    buf[used] = '\0';
+    *data = buf;
+    *len = used;
     return 0;
 }
