@@ -154,28 +154,36 @@ void sides(const Matrix &A, const Matrix &B, int m, int n, const double *x, Matr
     product(B.data(), m, n, x, 1, r.data());
 }
 
+// An m x n matrix of integers in lo..hi, a quarter of them epsilon.
+Matrix random_integers(std::mt19937 &gen, int m, int n, int lo, int hi) {
+    std::uniform_int_distribution<int> value(lo, hi), hole(0, 3);
+    Matrix M(size_t(m) * n);
+    for (double &x : M) x = hole(gen) ? value(gen) : NEG;
+    return M;
+}
+
+// Integer data and eps 0: every generator solves exactly.
+void expect_columns_solve(const Matrix &A, const Matrix &B, int m, int n, const Result &r) {
+    ASSERT_GE(r.k, 0);
+    for (int c = 0; c < r.k; ++c) {
+        Matrix l, rr;
+        sides(A, B, m, n, r.X.data() + size_t(c) * n, l, rr);
+        EXPECT_EQ(l, rr) << "column " << c;
+    }
+}
+
 TEST(LinalgSolve, RandomSystemsCertificatesAndAgreement) {
     std::mt19937 gen(99);
-    std::uniform_int_distribution<int> value(-3, 3), hole(0, 3);
     int nonempty = 0;
     for (int trial = 0; trial < 60; ++trial) {
         const int m = 1 + trial % 3, n = 1 + trial % 4;
-        Matrix A(size_t(m) * n), B(size_t(m) * n);
-        for (double &x : A) x = hole(gen) ? value(gen) : NEG;
-        for (double &x : B) x = hole(gen) ? value(gen) : NEG;
+        const Matrix A = random_integers(gen, m, n, -3, 3);
+        const Matrix B = random_integers(gen, m, n, -3, 3);
         SCOPED_TRACE("trial " + std::to_string(trial));
         Result r2 = run(solve2, A, m, n, B, 0);
         Result r3 = run(solve3, A, m, n, B, 0);
         Result r1 = run(solve_plain, A, m, n, B, 0);
-        for (const Result *r : {&r1, &r2, &r3}) {
-            ASSERT_GE(r->k, 0);
-            // Integer data and eps 0: every generator solves exactly.
-            for (int c = 0; c < r->k; ++c) {
-                Matrix l, rr;
-                sides(A, B, m, n, r->X.data() + size_t(c) * n, l, rr);
-                EXPECT_EQ(l, rr) << "column " << c;
-            }
-        }
+        for (const Result *r : {&r1, &r2, &r3}) expect_columns_solve(A, B, m, n, *r);
         // The three generate the same cone.
         ASSERT_EQ(r2.k == 0, r3.k == 0);
         ASSERT_EQ(r2.k == 0, r1.k == 0);
@@ -211,13 +219,12 @@ TEST(LinalgSolve, RandomSystemsWithEpsilonRowsSpanEverySolution) {
     // both matrices: every solution found by brute force lies in the span
     // of the result.
     std::mt19937 gen(2718);
-    std::uniform_int_distribution<int> value(-2, 2), hole(0, 3), pick(0, 2);
+    std::uniform_int_distribution<int> pick(0, 2);
     int free_rows = 0;
     for (int trial = 0; trial < 80; ++trial) {
         const int m = 1 + trial % 3, n = 1 + trial % 3;
-        Matrix A(size_t(m) * n), B(size_t(m) * n);
-        for (double &x : A) x = hole(gen) ? value(gen) : NEG;
-        for (double &x : B) x = hole(gen) ? value(gen) : NEG;
+        Matrix A = random_integers(gen, m, n, -2, 2);
+        Matrix B = random_integers(gen, m, n, -2, 2);
         if (pick(gen) == 0) { // an epsilon row
             const int s = trial % m;
             for (int j = 0; j < n; ++j) A[s + size_t(j) * m] = B[s + size_t(j) * m] = NEG;
@@ -230,12 +237,7 @@ TEST(LinalgSolve, RandomSystemsWithEpsilonRowsSpanEverySolution) {
         for (Solver solver : {solve2, solve3, solve_plain}) {
             SCOPED_TRACE("trial " + std::to_string(trial));
             Result r = run(solver, A, m, n, B, 0);
-            ASSERT_GE(r.k, 0);
-            for (int c = 0; c < r.k; ++c) {
-                Matrix l, rr;
-                sides(A, B, m, n, r.X.data() + size_t(c) * n, l, rr);
-                EXPECT_EQ(l, rr) << "column " << c;
-            }
+            expect_columns_solve(A, B, m, n, r);
             for (const Matrix &x : solutions) {
                 bool spanned = r.k > 0 ? in_span(r.X.data(), n, r.k, x.data(), 0) == 1
                                        : std::all_of(x.begin(), x.end(),
