@@ -146,24 +146,12 @@ extern "C" vembra_replacement *vembra_replace_begin(const char *path, char *err,
         return nullptr;
     }
     r->temp = name;
-    if (exists) {
-        // Best effort for the owner (only root may give a file away); the
-        // permission bits must hold, so a private file stays private.
-        if (fchown(fd, st.st_uid, st.st_gid) != 0) { /* keeps the writer's owner */ }
-        if (fchmod(fd, st.st_mode & 07777) != 0) {
-            say(err, errlen, "cannot write '%s': %s", path, std::strerror(errno));
-            close(fd);
-            drop(r);
-            return nullptr;
-        }
-    } else if (fchmod(fd, new_file_mode()) != 0) {
-        say(err, errlen, "cannot write '%s': %s", path, std::strerror(errno));
-        close(fd);
-        drop(r);
-        return nullptr;
-    }
-    r->stream = fdopen(fd, "wb");
-    if (r->stream == nullptr) {
+    // The owner is best effort (only root may give a file away); the
+    // permission bits must hold, so a private file stays private.
+    if (exists && fchown(fd, st.st_uid, st.st_gid) != 0) { /* keeps the writer's owner */ }
+    const bool ready = fchmod(fd, exists ? st.st_mode & 07777 : new_file_mode()) == 0 &&
+                       (r->stream = fdopen(fd, "wb")) != nullptr;
+    if (!ready) {
         say(err, errlen, "cannot write '%s': %s", path, std::strerror(errno));
         close(fd);
         drop(r);
