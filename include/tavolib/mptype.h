@@ -125,6 +125,22 @@ void mpkronr_(double *a, int *lda, int *ma, int *na, double *b, int *ldb,
 int impmatops_(void);
 /* Built-in function gateway for max-plus arguments (function_number 1..39). */
 int impelm_(void);
+/* Operator gateway for sparse max-plus operands (type 261): codes 1 and
+ * 28..31 [A, B], 2, 18, 19 insertion, 3 extraction, 4 and 32..35 [A; B],
+ * 5 A', 6, 10, 11, 14, 15 sum, 7, 12, 13, 16, 17 product, 8, 20, 21,
+ * 24, 25 ==, 9, 22, 23, 26, 27 <>, 36 the product with maximising
+ * entries.  A form it leaves to the host is declined: stack_top as at
+ * entry, function_number negated, no result. */
+int impspops_(void);
+/* Function gateway of the sparse max-plus type: function_number 1 build
+ * (intmpsparse_), 2 triplets (intmpspget_), 3 full form (intmpfull_), 4
+ * save, 5 load; any other number builds. */
+int impspelm_(void);
+/* The three conversions, callable on their own with the host's words
+ * set; the argument is not used.  Each returns 0. */
+int intmpsparse_(void *unused);
+int intmpspget_(void *unused);
+int intmpfull_(void *unused);
 
 /* ---- section "mpmore": what the operator and function codes compute ---
  *

@@ -1,0 +1,237 @@
+// impspelm_ through its C export: building sparse max-plus matrices from
+// full data and from triplets, taking them apart, and making them full.
+#include "tests/unit/sparse_gateway_fixture.h"
+
+namespace {
+
+using namespace mptest;
+using namespace sptest;
+
+constexpr double E = -kInf;
+
+int spelm(Stack &st, int function, int rhs, int lhs = 1) { return st.run(impspelm_, function, rhs, lhs); }
+
+Mat plain(Mat x) {
+    x.type = 1;
+    return x;
+}
+
+TEST(SparseConvert, FullToSparseAndBackKeepsEveryMatrix) {
+    std::mt19937 g(3);
+    std::vector<Mat> cases = {
+        mat(2, 3, {1, E, 0, E, E, 7}), // a stored 0, epsilon left out
+        mat(3, 2, {E, E, E, E, E, E}), // nothing stored, all rows empty
+        mat(1, 1, {4}),
+        random_dense(g, 9, 7, 0.3),
+        random_dense(g, 5, 6, 0.4, true), // complex
+        cmat(1, 3, {E, 2, E}, {1, E, E}),   // one part finite is stored
+    };
+    for (const Mat &a : cases) {
+        Stack st;
+        st.push(a);
+        ASSERT_EQ(spelm(st, 1, 1), 0);
+        const Sp s = top_sparse();
+        EXPECT_TRUE(same_sparse(s, sparse_of(a)));
+        ASSERT_EQ(spelm(st, 3, 1), 0);
+        EXPECT_TRUE(equal(st.top(), a));
+    }
+}
+
+TEST(SparseConvert, WhatIsAlreadySparseOrEmptyIsKept) {
+    const Sp s = sparse_of(mat(2, 2, {1, E, E, 2}));
+    {
+        Stack st;
+        push_sparse(st, s);
+        ASSERT_EQ(spelm(st, 1, 1), 0);
+        EXPECT_TRUE(same_sparse(top_sparse(), s));
+    }
+    {
+        Stack st; // through a reference: copied into the slot, the named one unchanged
+        const int k = push_sparse_reference(st, s);
+        ASSERT_EQ(spelm(st, 1, 1), 0);
+        EXPECT_TRUE(same_sparse(top_sparse(), s));
+        EXPECT_TRUE(same_sparse(read_sparse(variable_start(k)), s));
+    }
+    {
+        Stack st;
+        st.push(empty());
+        ASSERT_EQ(spelm(st, 1, 1), 0);
+        EXPECT_TRUE(equal(st.top(), empty()));
+    }
+    {
+        Stack st; // a string is no matrix
+        st.push(mat(1, 1, {0}, 10));
+        EXPECT_EQ(spelm(st, 1, 1), 9999);
+        EXPECT_EQ(st.message(), "we should not be here in intmpsparse");
+    }
+}
+
+TEST(SparseConvert, ArgumentCountsAreChecked) {
+    Stack st;
+    st.push(mat(1, 1, {1}));
+    EXPECT_EQ(spelm(st, 1, 1, 2), 41);
+    EXPECT_EQ(spelm(st, 1, 4), 39);
+    EXPECT_EQ(spelm(st, 2, 2), 39);
+    EXPECT_EQ(spelm(st, 2, 1, 4), 41);
+    EXPECT_EQ(spelm(st, 3, 2), 39);
+    EXPECT_EQ(spelm(st, 3, 1, 2), 41);
+}
+
+TEST(SparseConvert, TripletsOfAMatrix) {
+    // The 2 x 3 matrix with entries (1, 3) and (2, 1).
+    const Sp s = sparse_of(mat(2, 3, {E, 5, E, E, 4, E}));
+    Stack st;
+    push_sparse(st, s);
+    ASSERT_EQ(spelm(st, 2, 1, 3), 0);
+    ASSERT_EQ(vstk_.stack_top, 3);
+    EXPECT_TRUE(equal(read_full(variable_start(1)), plain(mat(2, 2, {1, 2, 3, 1}))));
+    EXPECT_TRUE(equal(read_full(variable_start(2)), mat(2, 1, {4, 5})));
+    EXPECT_TRUE(equal(st.top(), plain(row({2, 3}))));
+}
+
+TEST(SparseConvert, TripletsOfAMatrixWithoutEntries) {
+    Stack st;
+    push_sparse(st, sparse_of(mat(2, 4, std::vector<double>(8, E))));
+    ASSERT_EQ(spelm(st, 2, 1, 3), 0);
+    EXPECT_TRUE(equal(read_full(variable_start(1)), plain(empty())));
+    EXPECT_TRUE(equal(read_full(variable_start(2)), empty()));
+    EXPECT_TRUE(equal(st.top(), plain(row({2, 4}))));
+}
+
+TEST(SparseConvert, TripletsAreRefusedForAFullMatrixBeforeAnythingIsWritten) {
+    Stack st;
+    st.push(mat(1, 2, {1, 2}));
+    EXPECT_EQ(spelm(st, 2, 1, 1), 9999);
+    EXPECT_EQ(st.message(), "we should not be here in intmpspget");
+    EXPECT_TRUE(equal(st.top(), mat(1, 2, {1, 2})));
+}
+
+TEST(SparseConvert, BuildFromTripletsRoundTrips) {
+    std::mt19937 g(8);
+    const Mat a = random_dense(g, 6, 5, 0.4);
+    const Sp s = sparse_of(a);
+    Stack st;
+    push_sparse(st, s);
+    ASSERT_EQ(spelm(st, 2, 1, 3), 0);
+    // ij, v, [m n] are on the stack as spget left them.
+    ASSERT_EQ(spelm(st, 1, 3), 0);
+    EXPECT_EQ(vstk_.stack_top, 1);
+    EXPECT_TRUE(same_sparse(top_sparse(), s));
+}
+
+TEST(SparseConvert, BuildFromTripletsInEitherOrientationAndWithDuplicates) {
+    // ij as two rows (one position per column) and as two columns; the
+    // repeated position (1, 2) keeps the larger value.
+    const Sp want = sparse_of(mat(2, 2, {E, 3, 7, E}));
+    for (bool rows : {true, false}) {
+        Stack st;
+        st.push(rows ? plain(mat(2, 3, {1, 2, 2, 1, 1, 2})) : plain(mat(3, 2, {1, 2, 1, 2, 1, 2})));
+        st.push(mat(3, 1, {7, 3, 6}));
+        st.push(plain(row({2, 2})));
+        ASSERT_EQ(spelm(st, 1, 3), 0) << rows;
+        EXPECT_TRUE(same_sparse(top_sparse(), want)) << rows;
+    }
+}
+
+TEST(SparseConvert, BuildFromTripletsRefusesBadInput) {
+    struct Case {
+        const char *what;
+        Mat ij, v, size;
+        int rhs, code, error_word;
+    } cases[] = {
+        {"size not real", plain(mat(1, 2, {1, 1})), scalar(1), cmat(1, 2, {2, 2}, {0, 0}), 3, 52, 1},
+        {"size of three", plain(mat(1, 2, {1, 1})), scalar(1), plain(row({2, 2, 2})), 3, 60, 1},
+        {"negative size", plain(mat(1, 2, {1, 1})), scalar(1), plain(row({-1, 2})), 3, 60, -1},
+        {"NaN size", plain(mat(1, 2, {1, 1})), scalar(1), plain(row({NAN, 2})), 3, 60, -1},
+        {"size beyond 32 bits", plain(mat(1, 2, {1, 1})), scalar(1), plain(row({1e10, 2})), 3, 60, -1},
+        {"ij of three columns", plain(mat(1, 3, {1, 1, 1})), scalar(1), plain(row({2, 2})), 3, 60, 2},
+        {"more values than positions", plain(mat(1, 2, {1, 1})), row({1, 2}), plain(row({2, 2})), 3,
+         60, 2},
+        {"positions but no values", plain(mat(1, 2, {1, 1})), empty(), empty(), 2, 60, 2},
+        {"position 0", plain(mat(1, 2, {0, 1})), scalar(1), plain(row({2, 2})), 3, 42, -1},
+        {"negative position", plain(mat(1, 2, {1, -1})), scalar(1), plain(row({2, 2})), 3, 42, -1},
+        {"fractional position", plain(mat(1, 2, {1.5, 1})), scalar(1), plain(row({2, 2})), 3, 42, -1},
+        {"NaN position", plain(mat(1, 2, {NAN, 1})), scalar(1), empty(), 2, 42, -1},
+        {"position beyond the size", plain(mat(1, 2, {3, 1})), scalar(1), plain(row({2, 2})), 3, 42,
+         -1},
+        {"position beyond 2^31", plain(mat(1, 2, {4294967297.0, 1})), scalar(1), empty(), 2, 42, -1},
+    };
+    for (const Case &c : cases) {
+        Stack st;
+        st.push(c.ij);
+        st.push(c.v);
+        if (c.rhs == 3)
+            st.push(c.size);
+        const int top = vstk_.stack_top;
+        const int end = variable_start(top + 1);
+        EXPECT_EQ(spelm(st, 1, c.rhs), c.code) << c.what;
+        if (c.error_word >= 0) {
+            EXPECT_EQ(iop_.error_word, c.error_word) << c.what;
+        }
+        // Nothing was consumed or moved.
+        EXPECT_EQ(vstk_.stack_top, top) << c.what;
+        EXPECT_EQ(variable_start(top + 1), end) << c.what;
+    }
+}
+
+TEST(SparseConvert, EmptySizeGivesTheEmptyFullMatrix) {
+    Stack st;
+    st.push(plain(mat(1, 2, {1, 1})));
+    st.push(scalar(1));
+    st.push(plain(row({0, 5})));
+    ASSERT_EQ(spelm(st, 1, 3), 0);
+    EXPECT_EQ(vstk_.stack_top, 1);
+    EXPECT_TRUE(equal(st.top(), empty()));
+}
+
+TEST(SparseConvert, FullOfASparseMatrixWithoutEntries) {
+    for (bool complex : {false, true}) {
+        Sp s = sparse_of(mat(2, 3, std::vector<double>(6, E)));
+        Stack st;
+        if (complex) {
+            const int k = ++vstk_.stack_top; // complex flag set, nothing stored
+            variable_start(k + 1) = write_sparse(variable_start(k), s);
+            istk(iadr(variable_start(k)) + 3) = 1;
+        } else {
+            push_sparse(st, s);
+        }
+        ASSERT_EQ(spelm(st, 3, 1), 0);
+        const Mat want = complex ? cmat(2, 3, std::vector<double>(6, E), std::vector<double>(6, E))
+                                 : mat(2, 3, std::vector<double>(6, E));
+        EXPECT_TRUE(equal(st.top(), want)) << complex;
+    }
+}
+
+TEST(SparseConvert, FullThroughAReferenceLeavesTheNamedMatrix) {
+    const Sp s = sparse_of(mat(3, 3, {1, E, E, E, 2, E, E, E, 3}));
+    Stack st;
+    const int k = push_sparse_reference(st, s);
+    ASSERT_EQ(spelm(st, 3, 1), 0);
+    EXPECT_TRUE(equal(st.top(), mat(3, 3, {1, E, E, E, 2, E, E, E, 3})));
+    EXPECT_TRUE(same_sparse(read_sparse(variable_start(k)), s));
+}
+
+TEST(SparseConvert, ResultsThatDoNotFitAreErrorSeventeen) {
+    std::mt19937 g(4);
+    const Mat a = random_dense(g, 20, 20, 0.5);
+    {
+        Stack st(1 << 14);
+        st.push(a);
+        const int limit = variable_start(2) + 100;
+        st.set_limit(limit);
+        stk(limit) = 1.5;
+        EXPECT_EQ(spelm(st, 1, 1), 17);
+        EXPECT_EQ(stk(limit), 1.5);
+    }
+    {
+        Stack st(1 << 14);
+        push_sparse(st, sparse_of(a));
+        const int limit = variable_start(2) + 100;
+        st.set_limit(limit);
+        stk(limit) = 2.5;
+        EXPECT_EQ(spelm(st, 3, 1), 17);
+        EXPECT_EQ(stk(limit), 2.5);
+    }
+}
+
+} // namespace
