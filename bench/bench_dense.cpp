@@ -169,6 +169,22 @@ BENCHMARK(BM_DensePeak512)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // ---- products ------------------------------------------------------------
 
+// The kernels' thread count for one row, restored after it.  The rows
+// against the one-core peak run on one thread.
+struct Threads {
+    int saved;
+    explicit Threads(int n) : saved(tavo_fast_threads()) { tavo_fast_set_threads(n); }
+    ~Threads() { tavo_fast_set_threads(saved); }
+};
+
+// Every processor this process may run on (the kernels' default).
+int all_threads() {
+    const int saved = tavo_fast_threads();
+    const int all = tavo_fast_set_threads(0);
+    tavo_fast_set_threads(saved);
+    return all;
+}
+
 struct ProductInput {
     long n;
     Matrix A, B;
@@ -187,9 +203,28 @@ void BM_Product(benchmark::State &state) {
     const long n = state.range(0);
     const ProductInput &in = product_input(n);
     Matrix C(std::size_t(n * n));
+    Threads one(1);
     timed(state, "product " + std::to_string(n), double(n) * n * n,
           [&] { product(in.A.data(), int(n), int(n), in.B.data(), int(n), C.data()); });
 }
+
+// The same on every processor allowed; the entries must equal one thread's.
+void BM_ProductThreads(benchmark::State &state) {
+    const long n = state.range(0);
+    const ProductInput &in = product_input(n);
+    Matrix C(std::size_t(n * n)), one_thread(C.size());
+    {
+        Threads one(1);
+        product(in.A.data(), int(n), int(n), in.B.data(), int(n), one_thread.data());
+    }
+    Threads all(all_threads());
+    timed(state, "threads product " + std::to_string(n), double(n) * n * n,
+          [&] { product(in.A.data(), int(n), int(n), in.B.data(), int(n), C.data()); });
+    state.counters["threads"] = tavo_fast_threads();
+    state.counters["entries differing from one thread"] =
+        double(n * n - std::equal(C.begin(), C.end(), one_thread.begin()) * n * n);
+}
+BENCHMARK(BM_ProductThreads)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 BENCHMARK(BM_Product)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_Product)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -200,6 +235,7 @@ void BM_Mpdmmul(benchmark::State &state) {
     int dim = int(n);
     mpconst_.pczero = -INFINITY;
     mpconst_.pctop = INFINITY;
+    Threads one(1);
     timed(state, "mpdmmul_ " + std::to_string(n), double(n) * n * n, [&] {
         mpdmmul_(A.data(), &dim, B.data(), &dim, C.data(), &dim, &dim, &dim, &dim);
     });
@@ -212,6 +248,7 @@ void BM_ProductPortable(benchmark::State &state) {
     const long n = state.range(0);
     const ProductInput &in = product_input(n);
     Matrix C(std::size_t(n * n));
+    Threads one(1);
     const int saved = tavo_fast_isa();
     tavo_fast_select_isa(TAVO_FAST_PORTABLE);
     timed(state, "portable product " + std::to_string(n), double(n) * n * n,
@@ -254,6 +291,8 @@ GrB_Matrix graphblas_full(const Matrix &x, long n) {
 
 void BM_GraphBLAS_MaxPlus(benchmark::State &state) {
     const long n = state.range(0);
+    // Argument 2: the number of threads, 0 for all that ours use.
+    const int threads = state.range(1) > 0 ? int(state.range(1)) : all_threads();
     const ProductInput &in = product_input(n);
     // GraphBLAS may be started once per process; it stays up until exit.
     static const bool started = [] {
@@ -261,10 +300,12 @@ void BM_GraphBLAS_MaxPlus(benchmark::State &state) {
         return true;
     }();
     (void)started;
-    GxB_Global_Option_set(static_cast<GxB_Option_Field>(GxB_NTHREADS), 1);
+    GxB_Global_Option_set(static_cast<GxB_Option_Field>(GxB_NTHREADS), threads);
+    state.counters["threads"] = threads;
     GrB_Matrix A = graphblas_full(in.A, n), B = graphblas_full(in.B, n), C;
     GrB_Matrix_new(&C, GrB_FP64, GrB_Index(n), GrB_Index(n));
-    timed(state, "graphblas " + std::to_string(n), double(n) * n * n, [&] {
+    const std::string key = (threads == 1 ? "graphblas " : "threads graphblas ") + std::to_string(n);
+    timed(state, key, double(n) * n * n, [&] {
         GrB_mxm(C, nullptr, nullptr, GrB_MAX_PLUS_SEMIRING_FP64, A, B, nullptr);
         GrB_Matrix_wait(C, GrB_MATERIALIZE);
     });
@@ -284,7 +325,8 @@ void BM_GraphBLAS_MaxPlus(benchmark::State &state) {
     GrB_Matrix_free(&B);
     GrB_Matrix_free(&C);
 }
-BENCHMARK(BM_GraphBLAS_MaxPlus)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GraphBLAS_MaxPlus)->Args({1024, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GraphBLAS_MaxPlus)->Args({2048, 0})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // ---- closures ------------------------------------------------------------
 
@@ -304,9 +346,27 @@ void BM_Star(benchmark::State &state) {
     const long n = state.range(0);
     const Matrix &A = star_input(n);
     Matrix C(A.size());
+    Threads one(1);
     timed(state, "star " + std::to_string(n), double(n) * n * n,
           [&] { matrix_star(A.data(), int(n), C.data()); });
 }
+
+void BM_StarThreads(benchmark::State &state) {
+    const long n = state.range(0);
+    const Matrix &A = star_input(n);
+    Matrix C(A.size()), one_thread(A.size());
+    {
+        Threads one(1);
+        matrix_star(A.data(), int(n), one_thread.data());
+    }
+    Threads all(all_threads());
+    timed(state, "threads star " + std::to_string(n), double(n) * n * n,
+          [&] { matrix_star(A.data(), int(n), C.data()); });
+    state.counters["threads"] = tavo_fast_threads();
+    state.counters["entries differing from one thread"] =
+        double(n * n - std::equal(C.begin(), C.end(), one_thread.begin()) * n * n);
+}
+BENCHMARK(BM_StarThreads)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 BENCHMARK(BM_Star)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Star)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Star)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -315,6 +375,7 @@ void BM_StarPortable(benchmark::State &state) {
     const long n = state.range(0);
     const Matrix &A = star_input(n);
     Matrix C(A.size());
+    Threads one(1);
     const int saved = tavo_fast_isa();
     tavo_fast_select_isa(TAVO_FAST_PORTABLE);
     timed(state, "portable star " + std::to_string(n), double(n) * n * n,
@@ -398,6 +459,22 @@ void ratio_line(const char *what, const std::string &ours, const std::string &pe
     std::printf("\n");
 }
 
+void speedup_line(const char *what, const std::string &one, const std::string &many,
+                  const std::string &peer, int threads) {
+    auto o = g_median.find(one), m = g_median.find(many), p = g_median.find(peer);
+    if (o == g_median.end() || m == g_median.end()) {
+        std::printf("%-24s not measured in this run\n", what);
+        return;
+    }
+    const double speedup = o->second / m->second;
+    std::printf("%-24s %8.1f ms  speed-up %5.2f (%s)", what, 1e3 * m->second, speedup,
+                speedup >= 0.7 * threads ? "met" : "NOT met");
+    if (p != g_median.end())
+        std::printf("  %5.2fx %s (%s)", p->second / m->second, peer.c_str(),
+                    p->second > m->second ? "faster" : "NOT faster");
+    std::printf("\n");
+}
+
 void BM_DenseRatios(benchmark::State &state) {
     for (auto _ : state) {
     }
@@ -410,6 +487,13 @@ void BM_DenseRatios(benchmark::State &state) {
     ratio_line("matrix_star 1000", "star 1000", "boost floyd-warshall 1000", 25, 5);
     ratio_line("matrix_star 1024", "star 1024", "", 70, 0);
     ratio_line("matrix_star 2048", "star 2048", "", 70, 0);
+    const int threads = all_threads();
+    std::printf("\nOn %d threads (goal: speed-up >= %.1f, faster than GraphBLAS on as many):\n",
+                threads, 0.7 * threads);
+    speedup_line("product 1024", "product 1024", "threads product 1024", "", threads);
+    speedup_line("product 2048", "product 2048", "threads product 2048",
+                 "threads graphblas 2048", threads);
+    speedup_line("matrix_star 2048", "star 2048", "threads star 2048", "", threads);
     std::fflush(stdout);
 }
 BENCHMARK(BM_DenseRatios)->Iterations(1);

@@ -11,7 +11,9 @@
  * The kernels run on the best instruction set of the machine, chosen at the
  * first call (AVX-512, else AVX2 where the processor has it, portable C++
  * otherwise).
- * They are single-threaded and keep no state besides that choice.
+ * Large products and closures share their work among worker threads
+ * (tavo_fast_set_threads); besides that and the instruction set, the
+ * kernels keep no state.
  */
 #ifndef TAVOLIB_FAST_DENSE_KERNELS_H
 #define TAVOLIB_FAST_DENSE_KERNELS_H
@@ -32,6 +34,17 @@ int tavo_fast_isa(void);
  * TAVO_FAST_AVX512 is taken only when the processor supports it, anything
  * else selects the portable path.  Returns the set now in use. */
 int tavo_fast_select_isa(int isa);
+
+/* The number of threads of the product, the closure and the powers (1 or
+ * more).  Chosen at the first use: the environment variable TAVOLIB_THREADS
+ * when it holds a whole number from 1 to 256, else every processor the
+ * process may run on.  Products and closures below a few million terms run
+ * on one thread.  Results are the same, bit for bit, with any count. */
+int tavo_fast_threads(void);
+
+/* Sets that number: n from 1 to 256, or anything else for the default
+ * above.  Returns the number now in use. */
+int tavo_fast_set_threads(int n);
 
 /* How a product entry starts. */
 enum {
@@ -89,7 +102,7 @@ int tavo_fast_mpdmmul(const double *a, ptrdiff_t lda, const double *b, ptrdiff_t
  * their order, which lets the kernel run several pivots over one tile.
  * Returns 0 when done; 1 when c holds a NaN (c untouched; the caller runs
  * its plain loop); -1 when n < 0 or c is null with n > 0.
- * Uses 32*n doubles of heap scratch (from the linear algebra's allocation
+ * Uses 128*n doubles of heap scratch (from the linear algebra's allocation
  * path) when it can get them, and a slower pivot-at-a-time sweep without
  * scratch otherwise; frees what it takes. */
 int tavo_fast_plus_closure(double *c, ptrdiff_t n);

@@ -86,6 +86,12 @@ void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const doub
                   ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
                   double *c, ptrdiff_t rsc, ptrdiff_t csc);
 
+// blocked_mmul shared among the kernels' threads when the product is large
+// enough; the same results.
+void parallel_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
+                   ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
+                   double *c, ptrdiff_t rsc, ptrdiff_t csc);
+
 // Address range [lo, hi) covered by a rows x cols operand (rows, cols >= 1)
 // with strides rs, cs >= 0: the drivers decline operands that overlap the
 // output, whose plain loops read what they have just written.

@@ -7,6 +7,7 @@
 // the fold gives the plain loop's result bit for bit.
 #include "linalg/fast/dense_kernels.h"
 #include "linalg/fast/fast_internal.h"
+#include "linalg/fast/threads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,39 @@ void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const doub
             }
         }
     }
+}
+
+// Products of fewer terms than this run on one thread: waking the workers
+// costs more than they would save.
+constexpr double kParallelTerms = 8.0 * 1024 * 1024;
+
+void parallel_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
+                   ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
+                   double *c, ptrdiff_t rsc, ptrdiff_t csc) {
+    const int threads = thread_count();
+    if (threads < 2 || double(m) * double(n) * double(p) < kParallelTerms) {
+        blocked_mmul(first, m, n, p, a, rsa, csa, b, rsb, csb, c, rsc, csc);
+        return;
+    }
+    // Slabs of whole tiles across the longer side of C, twice as many as
+    // threads so that a thread slowed down by the machine holds up less.
+    // Each entry is still computed by one thread, in the same order.
+    const bool by_columns = n >= m;
+    const ptrdiff_t side = by_columns ? n : m;
+    const ptrdiff_t unit = by_columns ? kernels().nr : kMC;
+    const ptrdiff_t units = (side + unit - 1) / unit;
+    const ptrdiff_t parts = std::min<ptrdiff_t>(units, 2 * ptrdiff_t(threads));
+    parallel_for(parts, [&](ptrdiff_t part) {
+        const ptrdiff_t lo = std::min(side, units * part / parts * unit);
+        const ptrdiff_t hi = std::min(side, units * (part + 1) / parts * unit);
+        if (hi <= lo) return;
+        if (by_columns)
+            blocked_mmul(first, m, hi - lo, p, a, rsa, csa, b + lo * csb, rsb, csb, c + lo * csc,
+                         rsc, csc);
+        else
+            blocked_mmul(first, hi - lo, n, p, a + lo * rsa, rsa, csa, b, rsb, csb, c + lo * rsc,
+                         rsc, csc);
+    });
 }
 
 } // namespace tavo::fast

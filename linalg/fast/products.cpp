@@ -75,9 +75,9 @@ extern "C" int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdif
     const Start start = mode == TAVO_FOLD_FIRST_TERM ? Start::FirstTerm : Start::Epsilon;
     // C' = B' (x) A' holds the same sums (addition commutes, NaN included).
     if (transposed < as_is)
-        tavo::fast::blocked_mmul(start, n, m, p, b, csb, rsb, a, csa, rsa, c, ldc, 1);
+        tavo::fast::parallel_mmul(start, n, m, p, b, csb, rsb, a, csa, rsa, c, ldc, 1);
     else
-        tavo::fast::blocked_mmul(start, m, n, p, a, rsa, csa, b, rsb, csb, c, 1, ldc);
+        tavo::fast::parallel_mmul(start, m, n, p, a, rsa, csa, b, rsb, csb, c, 1, ldc);
     return 0;
 }
 

@@ -50,7 +50,7 @@ const Kind kKinds[] = {
     {"plus infinity entries", {0.5, 0.02, 0, 0.05, 0}, -9, -1},
     {"overflowing paths", {0.4, 0, 0, 0.05, 0.2}, -9, -1},
 };
-const long kSizes[] = {1, 2, 7, 15, 16, 17, 33, 50, 129};
+const long kSizes[] = {1, 2, 7, 15, 16, 17, 33, 50, 63, 64, 65, 129, 200};
 
 TEST(FastClosure, MatchesLiteralSweepBitForBit) {
     EachIsa isas;

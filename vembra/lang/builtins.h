@@ -20,6 +20,7 @@ const Builtin *system_builtins();
 const Builtin *maxplus_builtins();
 const Builtin *mpfile_builtins();
 const Builtin *graphgen_builtins();
+const Builtin *threads_builtins();
 const Builtin *gui_builtins();
 
 // Error 39 unless lo <= number of arguments <= hi.

@@ -1,0 +1,115 @@
+// The fast kernels on several threads: the product (both orientations of
+// C), mpdmmul_'s product and the closure give the bits of one thread
+// whatever the count; the count comes from tavo_fast_set_threads or from
+// TAVOLIB_THREADS.
+#include "fast_fixtures.h"
+
+#include "tavolib.h"
+
+#include <sched.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using fastfix::Mix;
+using fastfix::random_matrix;
+using Matrix = std::vector<double>;
+
+// Restores the thread count of the process after a test.
+struct SavedThreads {
+    int saved = tavo_fast_threads();
+    ~SavedThreads() { tavo_fast_set_threads(saved); }
+};
+
+const int kCounts[] = {2, 3, 7, 16};
+
+TEST(FastThreads, ProductsGiveTheBitsOfOneThread) {
+    SavedThreads keep;
+    const Mix mix{0.1, 0.03, 0.02, 0.1, 0.02};
+    struct Shape {
+        long m, n, p;
+    };
+    // Wide and tall results (split by columns, by rows), sizes that leave
+    // partial slabs; each above the size where threads start.
+    const Shape shapes[] = {{211, 389, 160}, {389, 211, 160}, {97, 1000, 120}};
+    unsigned seed = 500;
+    for (const Shape &s : shapes) {
+        const Matrix A = random_matrix(std::size_t(s.m * s.p), mix, seed++);
+        const Matrix B = random_matrix(std::size_t(s.p * s.n), mix, seed++);
+        tavo_fast_set_threads(1);
+        Matrix want(std::size_t(s.m * s.n));
+        ASSERT_EQ(tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM, s.m, s.n, s.p, A.data(), 1, s.m,
+                                         B.data(), 1, s.p, want.data(), s.m),
+                  0);
+        for (int threads : kCounts) {
+            SCOPED_TRACE(std::to_string(s.m) + "x" + std::to_string(s.p) + "x" +
+                         std::to_string(s.n) + ", " + std::to_string(threads) + " threads");
+            ASSERT_EQ(tavo_fast_set_threads(threads), threads);
+            Matrix got(want.size(), 12345.0);
+            ASSERT_EQ(tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM, s.m, s.n, s.p, A.data(), 1,
+                                             s.m, B.data(), 1, s.p, got.data(), s.m),
+                      0);
+            EXPECT_SAME_MATRIX(got, want);
+        }
+    }
+}
+
+TEST(FastThreads, MpdmmulAndClosureGiveTheBitsOfOneThread) {
+    SavedThreads keep;
+    const long n = 530; // past the order where the closure shares its blocks
+    // No NaN and no plus infinity: the closure runs its tiled path; with
+    // plus infinity and positive circuits, its pivot-by-pivot path.
+    for (const Mix &mix : {Mix{0.3, 0, 0, 0.1, 0}, Mix{0.3, 0.01, 0, 0.1, 0}}) {
+        const bool tiled = mix.plus_inf == 0;
+        SCOPED_TRACE(tiled ? "tiled" : "pivot by pivot");
+        Matrix A = random_matrix(std::size_t(n * n), mix, 71, tiled ? -9 : -2, tiled ? -1 : 1);
+        int dim = int(n);
+        mpconst_.pczero = -INFINITY;
+        mpconst_.pctop = INFINITY;
+        tavo_fast_set_threads(1);
+        Matrix product_want(A.size()), star_want = A;
+        mpdmmul_(A.data(), &dim, A.data(), &dim, product_want.data(), &dim, &dim, &dim, &dim);
+        ASSERT_EQ(tavo_fast_plus_closure(star_want.data(), n), 0);
+        for (int threads : kCounts) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            tavo_fast_set_threads(threads);
+            Matrix product_got(A.size(), 1.0), star_got = A;
+            mpdmmul_(A.data(), &dim, A.data(), &dim, product_got.data(), &dim, &dim, &dim, &dim);
+            EXPECT_SAME_MATRIX(product_got, product_want);
+            ASSERT_EQ(tavo_fast_plus_closure(star_got.data(), n), 0);
+            EXPECT_SAME_MATRIX(star_got, star_want);
+        }
+    }
+}
+
+TEST(FastThreads, CountFromTheCallOrTheEnvironment) {
+    SavedThreads keep;
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const int allowed = CPU_COUNT(&set) < 256 ? CPU_COUNT(&set) : 256;
+    struct Case {
+        const char *env; // nullptr: unset
+        int asked, want;
+    };
+    const Case cases[] = {
+        {nullptr, 5, 5},   {nullptr, 256, 256}, {nullptr, 0, allowed}, {nullptr, 257, allowed},
+        {nullptr, -3, allowed}, {"3", 0, 3},    {"3", 6, 6},           {"abc", 0, allowed},
+        {"4x", 0, allowed},     {"0", 0, allowed}, {"300", 0, allowed}, {"", 0, allowed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.env ? c.env : "(unset)") + ", asked " +
+                     std::to_string(c.asked));
+        if (c.env)
+            setenv("TAVOLIB_THREADS", c.env, 1);
+        else
+            unsetenv("TAVOLIB_THREADS");
+        EXPECT_EQ(tavo_fast_set_threads(c.asked), c.want);
+        EXPECT_EQ(tavo_fast_threads(), c.want);
+    }
+    unsetenv("TAVOLIB_THREADS");
+}
+
+} // namespace
