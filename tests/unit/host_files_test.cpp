@@ -99,6 +99,20 @@ TEST_F(FilesTest, SymbolicLinkIsWrittenThrough) {
 
     // A link to nothing is refused: writing through it would create a file
     // wherever the link points.
+    // In a shared folder (sticky, writable by all, as /tmp) a link that
+    // another user planted is not followed; one of ours is.
+    ASSERT_EQ(mkdir(at("shared").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(at("shared").c_str(), 01777), 0);
+    ASSERT_EQ(symlink("../victim", at("shared/planted").c_str()), 0);
+    ASSERT_EQ(symlink("../victim", at("shared/ours").c_str()), 0);
+    if (lchown(at("shared/planted").c_str(), geteuid() + 4242, getegid()) == 0) {
+        EXPECT_NE(write_text(at("shared/planted"), "overwritten", err), 0);
+        EXPECT_NE(std::string(err).find("another user owns in a shared folder"), std::string::npos) << err;
+        EXPECT_EQ(text_of(at("victim")), "new");
+    }
+    EXPECT_EQ(write_text(at("shared/ours"), "ours", err), 0) << err;
+    EXPECT_EQ(text_of(at("victim")), "ours");
+
     ASSERT_EQ(symlink("missing", at("dangling").c_str()), 0);
     EXPECT_NE(write_text(at("dangling"), "x", err), 0);
     EXPECT_NE(std::string(err).find("symbolic link to a missing file"), std::string::npos) << err;

@@ -71,6 +71,17 @@ std::string resolved(const std::string &path) {
     return out;
 }
 
+// The kernel's rule for links in shared folders (such as /tmp): a link in
+// a sticky, world-writable folder is followed only when its owner is the
+// folder's or ours.  Resolving the link ourselves and renaming over its
+// target would bypass that rule, so it is applied here too.
+bool planted_link(const std::string &link, const struct stat &link_st) {
+    struct stat dir;
+    if (stat(directory_of(link).c_str(), &dir) != 0) return true;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return shared && link_st.st_uid != geteuid() && link_st.st_uid != dir.st_uid;
+}
+
 mode_t new_file_mode() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -116,6 +127,11 @@ extern "C" vembra_replacement *vembra_replace_begin(const char *path, char *err,
     bool exists = false;
     if (lstat(path, &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
+            if (planted_link(path, st)) {
+                say(err, errlen, "cannot write '%s': it is a symbolic link that another user owns in a shared folder",
+                    path);
+                return nullptr;
+            }
             // Written through: the file the link leads to is replaced.
             char *real = realpath(path, nullptr);
             if (real == nullptr || stat(real, &st) != 0) {
