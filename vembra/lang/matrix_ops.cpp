@@ -208,7 +208,7 @@ std::int64_t range_count(double start, double step, double end) {
 Value range_plain(double start, double step, double end) {
     std::int64_t n = range_count(start, step, end);
     if (n == 0) return empty_matrix();
-    if (n == LLONG_MAX)
+    if (n == LLONG_MAX && (std::isinf(start) || std::isinf(end)))
         raise(kErrNoRoom, "the range has no end: an infinite bound with a finite step");
     check_size(1, n);
     Value r = real_matrix(1, n);
