@@ -355,7 +355,8 @@ void wspcsp_(int *dir, int *ma, int *na, double *ar, double *ai, int *nela, int 
  * lists must lie in 1..m and 1..n.  *mr, *nrr <- the result's size.
  * *nelr: capacity in (indr has *mr + capacity integers of room, r the
  * capacity in values), stored count out.  work: m + n + 2 integers.
- * *ierr <- 0, or 1 when the capacity is too small (R incomplete).  The
+ * *ierr <- 0, 1 when the capacity is too small (R incomplete), 2 when a
+ * listed number lies outside A.  The
  * cost is the entries moved when jc is increasing or all columns, and
  * the list length per selected row otherwise. */
 void dspe2_(int *m, int *n, double *a, int *nel, int *ind, int *ir, int *nr, int *jc, int *nc,
@@ -373,13 +374,15 @@ void wspmat_(int *m, int *n, double *ar, double *ai, int *nel, int *ind, int *mn
              int *work);
 
 /* R (*mr x *nr, at least A's size) <- A with R(i, j) = B for the listed
- * rows and columns (count < 0: all of A's rows or columns).  B full:
+ * rows and columns (count < 0: all of R's rows or columns).  B full:
  * mb x nb with mb * nb equal to the block's size, its elements taken
  * column by column, one row list element after the other; an element
  * equal to minus infinity (complex: both parts) removes the position.
  * B sparse (dspisp_): its stored entries are stored, its unstored
- * positions in the block are removed; work: *mr + *nr + 2 integers.  A
- * number repeated in a list: the last occurrence gives the value.
+ * positions in the block are removed (work is not read).  A number
+ * repeated in a list: the last occurrence gives the value.  Cost: the
+ * entries of A and of the block, with a scan of a list per block row
+ * and column when the list is not increasing.
  * *nelr: capacity in (indr has *mr + capacity integers), count out.
  * *ierr <- 0; 1 capacity too small; 2 the lists or B do not fit (a
  * position outside R, or B's size). */

@@ -280,8 +280,9 @@ namespace {
 constexpr double kZero = -std::numeric_limits<double>::infinity();
 
 // Capacity of a routine that builds a result: in *nel, count out; *ierr
-// from the worker's code.
-void finish(int code, int count, int *nel, int *ierr) {
+// from the worker's code.  count is a reference: it is read after the
+// worker (an argument of the same call) has written it.
+void finish(int code, const int &count, int *nel, int *ierr) {
     *ierr = code;
     if (code == 0)
         *nel = count;
