@@ -1,9 +1,11 @@
-// inttalg_p__: the display entry of full max-plus matrices.  Reads the
-// host's display words and prints the top variable with talg_p__ on the
-// console.
+// inttalg_p__: the display entry of max-plus matrices.  Reads the host's
+// display words and prints the top variable with talg_p__ on the
+// console; a sparse one is printed as its full form.
 #include "host/libvembra.h"
 #include "host/vembra_numerics.h"
 #include "include/tavolib/mptype.h"
+#include "include/tavolib/sparse.h"
+#include "mptype/dense/gateway.h"
 
 #include <climits>
 #include <cstring>
@@ -59,7 +61,9 @@ extern "C" int inttalg_p__(void) {
         il = iadr(istk(il + 1));
     int m = istk(il + 1), n = istk(il + 2);
     const int complex = istk(il + 3);
-    const int l = sadr(il + 4);
+    int l = sadr(il + 4);
+    int type = istk(il);
+    const bool sparse = typecode_(&type) == 5;
     // A compact loop range shows its three values as a row.
     if (m == -3) {
         m = 1;
@@ -74,6 +78,21 @@ extern "C" int inttalg_p__(void) {
     if (long(rows) * cols == 0) {
         print_line("     []");
         return 0;
+    }
+    // A sparse matrix is shown as its full form, made in the free space
+    // after the work array.
+    if (sparse) {
+        const int full = variable_start(top + 2);
+        if (!tavo::has_room(full + (long long)rows * cols * (complex + 1)))
+            return 0;
+        int nel = istk(il + 4);
+        const int values = sadr(il + 5 + m + nel);
+        if (complex)
+            mpwspful_(&m, &n, &stk(values), &stk(values + nel), &nel, &istk(il + 5), &stk(full),
+                      &stk(full + rows * cols));
+        else
+            mpdspful_(&m, &n, &stk(values), &nel, &istk(il + 5), &stk(full));
+        l = full;
     }
 
     std::vector<char> cw(size_t(words.ll + 2 * words.maxc + 64), ' ');

@@ -2,6 +2,8 @@
 // full data and from triplets, taking them apart, and making them full.
 #include "tests/unit/sparse_gateway_fixture.h"
 
+#include <functional>
+
 namespace {
 
 using namespace mptest;
@@ -231,6 +233,36 @@ TEST(SparseConvert, ResultsThatDoNotFitAreErrorSeventeen) {
         stk(limit) = 2.5;
         EXPECT_EQ(spelm(st, 3, 1), 17);
         EXPECT_EQ(stk(limit), 2.5);
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string shown(const std::function<void(Stack &)> &lay) {
+    Stack st;
+    iop_.display_maxc = 10;
+    iop_.display_mode = 1;
+    iop_.line_length = 80;
+    iop_.display_lines = 0;
+    lay(st);
+    testing::internal::CaptureStdout();
+    const int rc = st.run(impelm_, 39, 1);
+    std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0);
+    return text;
+}
+
+// A sparse matrix is displayed exactly as its full form, epsilon as "-.".
+TEST(SparseDisplay, ShowsTheFullForm) {
+    std::mt19937 g(9);
+    const Mat cases[] = {mat(2, 3, {1, E, E, 5, 3, E}), mat(3, 2, std::vector<double>(6, E)),
+                         random_dense(g, 4, 30, 0.3), cmat(2, 2, {1, E, E, 3}, {2, E, E, 1})};
+    for (const Mat &a : cases) {
+        const std::string full = shown([&](Stack &st) { st.push(a); });
+        EXPECT_EQ(shown([&](Stack &st) { push_sparse(st, sparse_of(a)); }), full);
+        EXPECT_EQ(shown([&](Stack &st) { push_sparse_reference(st, sparse_of(a)); }), full);
     }
 }
 
