@@ -58,10 +58,17 @@ void draw_node_name(PlexorGraph *pg, Node *node);
 void draw_arc(PlexorGraph *pg, Arc *arc);
 void draw_arc_arrow(PlexorGraph *pg, Arc *arc);
 void draw_arc_name(PlexorGraph *pg, Arc *arc);
-/* Cubic curve in 16.16 fixed point: bez appends to the point list what
- * the piece P0..P3 adds; DrawBezier draws the curve x[0..3], y[0..3]. */
-void bez(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3);
+/* Cubic curve in 16.16 fixed point (64-bit, so any int coordinate fits):
+ * bez appends to DrawBezier's point list the points that the piece
+ * P0..P3 adds; DrawBezier starts the list at (x[0], y[0]), flattens the
+ * curve x[0..3], y[0..3] and draws it.  The list holds at most
+ * DRAW_MAX_CURVE_POINTS points: a curve that needs more (only far outside
+ * any window) keeps its first points and ends at its end point. */
+void bez(long long x0, long long y0, long long x1, long long y1, long long x2, long long y2,
+         long long x3, long long y3);
 void DrawBezier(const int x[4], const int y[4]);
+/* The point list DrawBezier last drew (for the tests). */
+int BezierPoints(const double **x, const double **y);
 /* Sets shown_text from the window's node_display / arc_display. */
 void SetNodeShownText(PlexorGraph *pg, Node *node);
 void SetArcShownText(PlexorGraph *pg, Arc *arc);

@@ -1,0 +1,454 @@
+// Scales and drawing through the C exports, checked on what reached the
+// host window's display list: arc geometry of parallel arcs and loops,
+// arrows, node shapes and marks, texts, highlights, the arc over
+// overlapping circles, dragging in exclusive or, fitting and fonts.
+#include "graph_draw_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+using namespace graph_fixture;
+
+namespace {
+
+struct Geometry {
+    int x1, y1, cx1, cy1, cx2, cy2, x2, y2, xmid, ymid;
+};
+
+void expect_geometry(const Arc *arc, const Geometry &e, const std::string &what) {
+    EXPECT_EQ(arc->x1, e.x1) << what;
+    EXPECT_EQ(arc->y1, e.y1) << what;
+    EXPECT_EQ(arc->x2, e.x2) << what;
+    EXPECT_EQ(arc->y2, e.y2) << what;
+    EXPECT_EQ(arc->xmid, e.xmid) << what;
+    EXPECT_EQ(arc->ymid, e.ymid) << what;
+    if (arc->g_type != 0) {
+        EXPECT_EQ(arc->cx1, e.cx1) << what;
+        EXPECT_EQ(arc->cy1, e.cy1) << what;
+        EXPECT_EQ(arc->cx2, e.cx2) << what;
+        EXPECT_EQ(arc->cy2, e.cy2) << what;
+    }
+}
+
+using Draw = GraphWindow;
+
+// A (number 1) at (0, 0) and B (2) at (100, 0), diameter 20: centres
+// (10, 10) and (110, 10), free chord 80.  Slots 0, -1, 1, -2 in alternating
+// directions: the bent ones sit 20 and 40 units off the straight one, on
+// alternate sides.
+TEST_F(Draw, ParallelArcsTakeTheirSlotsSides) {
+    Node *a = add_node(g, 0, 0), *b = add_node(g, 100, 0);
+    struct Case {
+        bool forward;
+        int slot;
+        Geometry e;
+    } cases[] = {
+        {true, 0, {20, 10, 0, 0, 0, 0, 100, 10, 60, 10}},
+        {false, -1, {100, 10, 80, 30, 40, 30, 20, 10, 60, 30}},
+        {true, 1, {20, 10, 40, -10, 80, -10, 100, 10, 60, -10}},
+        {false, -2, {100, 10, 80, 50, 40, 50, 20, 10, 60, 50}},
+    };
+    Arc *straight = nullptr;
+    for (const Case &c : cases) {
+        Arc *arc = c.forward ? add_arc(g, a, b) : add_arc(g, b, a);
+        ASSERT_EQ(arc->g_type, c.slot);
+        SetCoordinatesArc(pg, arc);
+        expect_geometry(arc, c.e, "slot " + std::to_string(c.slot));
+        straight = straight ? straight : arc;
+    }
+    // The straight arc's arrow: base across the chord, point 6 ahead.
+    EXPECT_EQ((std::vector<int>{straight->xa1, straight->ya1, straight->xa2, straight->ya2, straight->xa3, straight->ya3}),
+              (std::vector<int>{60, 16, 66, 10, 60, 4}));
+}
+
+// A slanted chord: (10, 10) to (70, 90), D = 100, unit direction (0.6, 0.8),
+// normal (-0.8, 0.6); conversions truncate toward zero.
+TEST_F(Draw, SlantedArcTruncatesTowardZero) {
+    Node *a = add_node(g, 0, 0), *c = add_node(g, 60, 80);
+    Arc *arc = add_arc(g, a, c);
+    SetCoordinatesArc(pg, arc);
+    EXPECT_DOUBLE_EQ(arc->nx, -0.8);
+    EXPECT_DOUBLE_EQ(arc->ny, 0.6);
+    expect_geometry(arc, {16, 18, 0, 0, 0, 0, 64, 82, 40, 50}, "slanted");
+    EXPECT_EQ((std::vector<int>{arc->xa1, arc->ya1, arc->xa2, arc->ya2, arc->xa3, arc->ya3}),
+              (std::vector<int>{36, 53, 43, 54, 44, 47}));
+}
+
+// Loops on a node of diameter 20 at (100, 100), centre (110, 110): control
+// distance k = 36, 59 for the first two slots; the slot of a loop added
+// after deleting the first is 1003 (k = 104); a wider line spreads them.
+TEST_F(Draw, LoopsGrowOutwardBySlotAndWidth) {
+    Node *n = add_node(g, 100, 100);
+    struct Case {
+        int g_type, width, k, xmid, ymid;
+    } cases[] = {
+        {1000, 1, 36, 128, 91},
+        {1001, 1, 59, 137, 82},
+        {1003, 1, 104, 154, 66},
+        {1000, 3, 40, 130, 90},
+    };
+    for (const Case &c : cases) {
+        Arc *loop = add_arc(g, n, n);
+        loop->g_type = c.g_type;
+        loop->width = c.width;
+        SetCoordinatesArc(pg, loop);
+        std::string what = std::to_string(c.g_type) + " width " + std::to_string(c.width);
+        expect_geometry(loop, {120, 110, 120 + c.k, 110, 110, 100 - c.k, 110, 100, c.xmid, c.ymid}, what);
+        EXPECT_NEAR(loop->nx, std::sqrt(0.5), 1e-12) << what;
+        EXPECT_NEAR(loop->ny, -std::sqrt(0.5), 1e-12) << what;
+    }
+    Arc *first = static_cast<Arc *>(g->arcs->head->element);
+    first->g_type = 1000;
+    first->width = 1;
+    SetCoordinatesArc(pg, first);
+    EXPECT_EQ((std::vector<int>{first->xa1, first->ya1, first->xa2, first->ya2, first->xa3, first->ya3}),
+              (std::vector<int>{132, 87, 124, 87, 124, 95}));
+    // Drawn as a flattened curve from the start to the end point.
+    auto lines = of_shape(made_by([&] { DrawArc(pg, first); }), vg::Shape::Lines);
+    ASSERT_EQ(lines.size(), 2u); // curve and arrow
+    const vg::Drawing &curve = lines[0];
+    ASSERT_GT(curve.x.size(), 8u);
+    EXPECT_EQ(curve.x.front(), 120);
+    EXPECT_EQ(curve.y.front(), 110);
+    EXPECT_EQ(curve.x.back(), 110);
+    EXPECT_EQ(curve.y.back(), 100);
+    for (size_t k = 0; k < curve.x.size(); ++k) // the curve bulges right and down
+        EXPECT_TRUE(curve.x[k] >= 110 && curve.y[k] <= 110) << k;
+}
+
+TEST_F(Draw, CurvePointsStayWithinTheirRoomAndEndAtTheEnd) {
+    const int far = 1 << 28;
+    const int x[4] = {0, far, -far, 5}, y[4] = {0, far, far, 7};
+    DrawBezier(x, y);
+    const double *px, *py;
+    int count = BezierPoints(&px, &py);
+    EXPECT_EQ(count, DRAW_MAX_CURVE_POINTS);
+    EXPECT_EQ(px[count - 1], 5);
+    EXPECT_EQ(py[count - 1], 7);
+    const int small[4] = {0, 1, 2, 3}, flat[4] = {5, 5, 5, 5};
+    DrawBezier(small, flat); // under two units high: one piece
+    EXPECT_EQ(BezierPoints(&px, &py), 2);
+}
+
+// A node of diameter 20 at (100, 100): the source mark's tip at (110, 99)
+// with its tail end at y = 59; a sink's tip at (110, 161).
+TEST_F(Draw, SourceAndSinkMarks) {
+    struct Case {
+        int type;
+        double tip_y, tail_y;
+    } cases[] = {{NODE_SOURCE, 99, 59}, {NODE_SINK, 161, 121}};
+    for (const Case &c : cases) {
+        Node *n = add_node(g, 100, 100, nullptr, c.type);
+        n->color = 5;
+        auto drawn = made_by([&] { DrawNode(pg, n); });
+        auto areas = of_shape(drawn, vg::Shape::Area);
+        auto outlines = of_shape(drawn, vg::Shape::Lines);
+        ASSERT_EQ(areas.size(), 1u) << c.type;
+        ASSERT_EQ(outlines.size(), 1u) << c.type;
+        const vg::Drawing &mark = areas[0];
+        ASSERT_EQ(mark.x.size(), 10u);
+        EXPECT_EQ(mark.x[0], 110);
+        EXPECT_EQ(mark.y[0], c.tip_y);
+        EXPECT_EQ(*std::min_element(mark.y.begin(), mark.y.end()), c.tail_y);
+        EXPECT_EQ(*std::min_element(mark.x.begin(), mark.x.end()), 90);
+        EXPECT_EQ(*std::max_element(mark.x.begin(), mark.x.end()), 130);
+        EXPECT_EQ(mark.colour, DRAW_BACKGROUND);
+        EXPECT_EQ(outlines[0].colour, 5);
+        EXPECT_FALSE(outlines[0].closed);
+        EXPECT_EQ(outlines[0].x, mark.x);
+        EXPECT_EQ(outlines[0].y, mark.y);
+    }
+    Node *plain = add_node(g, 0, 0);
+    EXPECT_TRUE(of_shape(made_by([&] { DrawNode(pg, plain); }), vg::Shape::Area).empty());
+}
+
+// Plain: disc in the background colour, outline in the node's colour, text
+// in the node's colour.  Highlighted: disc in the node's colour, text in
+// the background colour.  A border of 0 takes the graph's.
+TEST_F(Draw, NodeShapesPlainAndHighlighted) {
+    Node *n = add_node(g, 100, 100, "n1");
+    n->color = 3;
+    pg->node_display = 1;
+    auto plain = made_by([&] { DrawNode(pg, n); });
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_EQ(plain[0].shape, vg::Shape::FilledArc);
+    EXPECT_EQ(plain[0].colour, DRAW_BACKGROUND);
+    EXPECT_EQ(plain[0].x, (std::vector<double>{100, 20}));
+    EXPECT_EQ(plain[0].y, (std::vector<double>{120, 20}));
+    EXPECT_EQ(plain[0].angle2, 23040);
+    EXPECT_EQ(plain[1].shape, vg::Shape::Arc);
+    EXPECT_EQ(plain[1].colour, 3);
+    EXPECT_EQ(plain[1].thickness, 2);
+    EXPECT_EQ(plain[2].shape, vg::Shape::Text);
+    EXPECT_EQ(plain[2].text, "n1");
+    EXPECT_EQ(plain[2].colour, 3);
+    EXPECT_EQ(plain[2].op, vg::RasterOp::Copy);
+
+    auto lit = made_by([&] { HiliteNode(pg, n); });
+    ASSERT_EQ(lit.size(), 2u);
+    EXPECT_EQ(lit[0].shape, vg::Shape::FilledArc);
+    EXPECT_EQ(lit[0].colour, 3);
+    EXPECT_EQ(lit[1].colour, DRAW_BACKGROUND);
+    HiliteNode(pg, n); // twice: listed once
+    EXPECT_EQ(pg->hilited_node_number, 1);
+    EXPECT_EQ(list_length(pg->hilited_nodes), 1);
+    auto unlit = made_by([&] { UnhiliteNode(pg, n); });
+    EXPECT_EQ(unlit.size(), 3u);
+    EXPECT_EQ(unlit[0].colour, DRAW_BACKGROUND);
+    EXPECT_EQ(unlit[1].colour, 3);
+    EXPECT_EQ(pg->hilited_node_number, 0);
+    EXPECT_EQ(n->hilited, 0);
+
+    auto erased = made_by([&] { EraseNode(pg, n); });
+    ASSERT_EQ(erased.size(), 3u);
+    for (const vg::Drawing &d : erased)
+        EXPECT_EQ(d.op, vg::RasterOp::Clear);
+}
+
+TEST_F(Draw, ShownTexts) {
+    Node *a = add_node(g, 0, 0, "a"), *b = add_node(g, 100, 0);
+    Arc *arc = add_arc(g, a, b, "ab");
+    a->demand = -2.25;
+    arc->cost = 1.5;
+    arc->weight = 1e21;
+    arc->label = vemgraph_strdup("route 9");
+    struct Case {
+        int display;
+        const char *text; // nullptr: nothing drawn
+    } arc_cases[] = {{0, "1"}, {1, "ab"}, {2, "1.5"}, {8, "1e+21"}, {9, "route 9"}, {999, nullptr}, {-4, nullptr}};
+    SetCoordinatesArc(pg, arc);
+    for (const Case &c : arc_cases) {
+        pg->arc_display = c.display;
+        auto texts = of_shape(made_by([&] { DrawArc(pg, arc); }), vg::Shape::Text);
+        if (!c.text) {
+            EXPECT_TRUE(texts.empty()) << c.display;
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u) << c.display;
+        EXPECT_EQ(texts[0].text, c.text);
+    }
+    std::free(arc->label);
+    arc->label = nullptr;
+    pg->arc_display = 9;
+    EXPECT_TRUE(of_shape(made_by([&] { DrawArc(pg, arc); }), vg::Shape::Text).empty());
+
+    Case node_cases[] = {{0, "1"}, {1, "a"}, {2, "-2.25"}, {3, nullptr}, {999, nullptr}};
+    for (const Case &c : node_cases) {
+        pg->node_display = c.display;
+        auto texts = of_shape(made_by([&] { DrawNode(pg, a); }), vg::Shape::Text);
+        EXPECT_EQ(texts.size(), c.text ? 1u : 0u) << c.display;
+        if (c.text && !texts.empty()) {
+            EXPECT_EQ(texts[0].text, c.text);
+        }
+    }
+    pg->node_display = 1;
+    EXPECT_TRUE(of_shape(made_by([&] { DrawNode(pg, b); }), vg::Shape::Text).empty()); // no name
+}
+
+// The text of a straight arc starts a third of the way along it, that of
+// a bent arc at its middle, each moved by (2, -2); a highlighted arc's
+// text is written in the background colour on a box of the arc's colour.
+TEST_F(Draw, ArcTextPlacesAndHighlight) {
+    Node *a = add_node(g, 0, 0), *b = add_node(g, 100, 0);
+    Arc *straight = add_arc(g, a, b, "s");
+    Arc *bent = add_arc(g, b, a, "b");
+    set_up_arcs();
+    pg->arc_display = 1;
+    straight->color = 2;
+    auto texts = of_shape(made_by([&] { DrawArc(pg, straight); }), vg::Shape::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_DOUBLE_EQ(texts[0].x[0], 20 + 80.0 / 3 + 2);
+    EXPECT_DOUBLE_EQ(texts[0].y[0], 8);
+    EXPECT_EQ(texts[0].colour, 2);
+    texts = of_shape(made_by([&] { DrawArc(pg, bent); }), vg::Shape::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].x[0], 62);
+    EXPECT_EQ(texts[0].y[0], 28);
+
+    auto lit = made_by([&] { HiliteArc(pg, straight); });
+    auto boxes = of_shape(lit, vg::Shape::FilledRect);
+    texts = of_shape(lit, vg::Shape::Text);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].colour, 2);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].colour, DRAW_BACKGROUND);
+    EXPECT_EQ(of_shape(lit, vg::Shape::Lines)[0].thickness, 3); // the graph's arc_hiwidth
+    // The end nodes are drawn again over the highlighted arc.
+    EXPECT_EQ(of_shape(lit, vg::Shape::Arc).size(), 2u);
+    EXPECT_EQ(pg->hilited_arc_number, 1);
+}
+
+TEST_F(Draw, ArrowsOnlyInDirectedGraphs) {
+    Node *a = add_node(g, 0, 0), *b = add_node(g, 100, 0);
+    Arc *arc = add_arc(g, a, b);
+    SetCoordinatesArc(pg, arc);
+    auto directed = of_shape(made_by([&] { DrawArc(pg, arc); }), vg::Shape::Lines);
+    ASSERT_EQ(directed.size(), 2u);
+    EXPECT_EQ(directed[1].x, (std::vector<double>{60, 66, 60, 60}));
+    EXPECT_EQ(directed[1].y, (std::vector<double>{16, 10, 4, 16}));
+    g->directed = 0;
+    EXPECT_EQ(of_shape(made_by([&] { DrawArc(pg, arc); }), vg::Shape::Lines).size(), 1u);
+}
+
+// Centres 20 apart with radii 10 each: the circles touch, the arc is not
+// drawn, erased or highlighted; 21 apart it is drawn again.
+TEST_F(Draw, ArcOverOverlappingCirclesIsSkippedUntilMovedApart) {
+    Node *a = add_node(g, 0, 0), *b = add_node(g, 20, 0);
+    Arc *arc = add_arc(g, a, b);
+    SetCoordinatesArc(pg, arc);
+    EXPECT_EQ(arc->x1, ARC_HIDDEN);
+    EXPECT_TRUE(made_by([&] { DrawArc(pg, arc); }).empty());
+    EXPECT_TRUE(made_by([&] { EraseArc(pg, arc); }).empty());
+    EXPECT_TRUE(made_by([&] { DrawMovingArc(pg, arc); }).empty());
+    EXPECT_TRUE(made_by([&] { HiliteArc(pg, arc); }).empty());
+    EXPECT_EQ(arc->hilited, 0);
+    EXPECT_EQ(pg->hilited_arc_number, 0);
+    MoveNodeTo(pg, b, 21, 0);
+    EXPECT_EQ(arc->x1, 20);
+    EXPECT_EQ(arc->x2, 21);
+    EXPECT_EQ(of_shape(made_by([&] { DrawArc(pg, arc); }), vg::Shape::Lines).size(), 2u);
+    // Highlighted, then hidden by a move: unhighlighting still clears it.
+    HiliteArc(pg, arc);
+    MoveNodeTo(pg, b, 5, 0);
+    EXPECT_EQ(arc->x1, ARC_HIDDEN);
+    UnhiliteAll(pg);
+    EXPECT_EQ(arc->hilited, 0);
+    EXPECT_EQ(pg->hilited_arc_number, 0);
+    EXPECT_EQ(pg->hilited_arcs->head, nullptr);
+}
+
+// Dragging draws the node's shape and its own arcs' lines in exclusive or,
+// however large the rest of the graph; drawing it twice restores the list.
+TEST_F(Draw, DraggingCostsTheNodesArcsAndCancelsItself) {
+    Node *moving = add_node(g, 500, 500);
+    Node *left = add_node(g, 300, 500), *right = add_node(g, 700, 500);
+    add_arc(g, moving, left);
+    add_arc(g, right, moving);
+    add_arc(g, moving, left);
+    add_arc(g, moving, moving);
+    for (int k = 0; k < 200; ++k) { // the rest of the graph
+        Node *p = add_node(g, 30 * (k % 30), 30 * (k / 30) + 700);
+        Node *q = add_node(g, 30 * (k % 30), 30 * (k / 30) + 900);
+        add_arc(g, p, q);
+    }
+    RenumberGraph(g);
+    set_up_arcs();
+    pg->arc_display = pg->node_display = 0;
+    ClearDraw(0);
+    DrawGraph(pg);
+    auto before = drawings();
+    DrawMovingNodeAndArcs(pg, moving);
+    auto during = drawings();
+    EXPECT_EQ(during.size(), before.size() + 4 + 2); // four lines, disc and outline
+    size_t xor_drawings = 0;
+    for (const vg::Drawing &d : during)
+        xor_drawings += d.op == vg::RasterOp::Xor;
+    EXPECT_EQ(xor_drawings, 6u);
+    EXPECT_TRUE(of_shape(std::vector<vg::Drawing>(during.end() - 6, during.end()), vg::Shape::Text).empty());
+    EraseMovingNode(pg, moving); // the shape goes first ...
+    for (Mylink *cell = moving->connected_arcs->head; cell; cell = cell->next)
+        EraseMovingArc(pg, static_cast<Arc *>(cell->element));
+    EraseMovingArc(pg, static_cast<Arc *>(moving->loop_arcs->head->element));
+    EXPECT_EQ(drawings(), before); // ... in any order: the list is as before
+
+    MoveNodeTo(pg, moving, 520, 480);
+    Arc *to_left = static_cast<Arc *>(moving->connected_arcs->head->element);
+    EXPECT_EQ(to_left->x1 == ARC_HIDDEN, false);
+    DrawMovingNodeAndArcs(pg, moving);
+    auto moved = drawings();
+    ASSERT_EQ(moved.size(), before.size() + 6);
+    const vg::Drawing &disc = moved[moved.size() - 2];
+    EXPECT_EQ(disc.x[0], 520);
+}
+
+TEST_F(Draw, WholeGraphDrawsArcsUnderNodes) {
+    Node *a = add_node(g, 0, 0), *b = add_node(g, 100, 0);
+    add_arc(g, a, b);
+    add_arc(g, a, a);
+    set_up_arcs();
+    pg->x0 = 0, pg->y0 = 0, pg->width = pg->height = 500;
+    auto drawn = made_by([&] { DrawGraph(pg); });
+    ASSERT_FALSE(drawn.empty());
+    size_t last_line = 0, first_disc = drawn.size();
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        if (drawn[k].shape == vg::Shape::Lines)
+            last_line = k;
+        if (drawn[k].shape == vg::Shape::FilledArc && first_disc == drawn.size())
+            first_disc = k;
+    }
+    EXPECT_LT(last_line, first_disc);
+    EXPECT_EQ(of_shape(drawn, vg::Shape::FilledArc).size(), 2u);
+    // The host scale is the visible square.
+    const vg::Scale &s = vg::find_window(0)->list.scale();
+    EXPECT_EQ((std::vector<double>{s.xmin, s.ymin, s.xmax, s.ymax}), (std::vector<double>{0, 0, 500, 500}));
+    EXPECT_TRUE(s.clip);
+    EXPECT_EQ(draw_graph(0), 0); // not registered: nothing drawn
+}
+
+TEST_F(Draw, NewScalesCentresTheRectangleInASquare) {
+    struct Case {
+        double xa, ya, xb, yb;
+        int x0, y0, side;
+    } cases[] = {
+        {0, 0, 100, 50, 0, -25, 100},
+        {0, 0, 50, 100, -25, 0, 100},
+        {10, 10, 61, 10, 10, -15, 51},  // 10 - 25.5 truncates to -15
+        {-80, -20, 20, 79, -80, -20, 100},
+        {-3.5, 2.5, 96.5, 102.5, -3, 2, 100},
+    };
+    for (const Case &c : cases) {
+        NewScales(pg, c.xa, c.ya, c.xb, c.yb);
+        int x0, y0, w, h;
+        GetDrawGeometry(pg, &x0, &y0, &w, &h);
+        EXPECT_EQ((std::vector<int>{x0, y0, w, h}), (std::vector<int>{c.x0, c.y0, c.side, c.side}))
+            << c.xa << " " << c.ya << " " << c.xb << " " << c.yb;
+    }
+    // No area, reversed or not finite: the view stays.
+    NewScales(pg, 0, 0, 100, 100);
+    for (auto r : {std::vector<double>{5, 5, 5, 5}, {10, 10, 0, 0}, {0, 0, NAN, 10}, {0, 0, 1e300, 1}})
+        NewScales(pg, r[0], r[1], r[2], r[3]);
+    EXPECT_EQ((std::vector<int>{pg->x0, pg->y0, pg->width, pg->height}), (std::vector<int>{0, 0, 100, 100}));
+}
+
+TEST_F(Draw, ComputeBoxFitsEveryNodeWithAMargin) {
+    ComputeBox(pg); // no node: unchanged
+    EXPECT_EQ((std::vector<int>{pg->x0, pg->y0, pg->width}), (std::vector<int>{0, 0, 1000}));
+    add_node(g, 100, 100);
+    ComputeBox(pg); // (80, 60) to (140, 120)
+    EXPECT_EQ((std::vector<int>{pg->x0, pg->y0, pg->width, pg->height}), (std::vector<int>{80, 60, 60, 60}));
+    Node *big = add_node(g, 300, 150);
+    big->diameter = 40;
+    ComputeBox(pg); // x 100..340, y 80..150, margin 40: (60, 40) to (380, 190)
+    EXPECT_EQ((std::vector<int>{pg->x0, pg->y0, pg->width, pg->height}), (std::vector<int>{60, -45, 320, 320}));
+    EXPECT_TRUE(NodeVisible(pg, big));
+}
+
+TEST_F(Draw, FontSelectKnowsSixSizes) {
+    struct Case {
+        int size, index, host_font;
+    } cases[] = {{8, 0, 0}, {10, 1, 1}, {12, 2, 2}, {14, 3, 3}, {18, 4, 4}, {24, 5, 5},
+                 {9, -1, 1}, {0, -1, 1}, {-12, -1, 1}, {240, -1, 1}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(FontSelect(c.size), c.index) << c.size;
+        EXPECT_EQ(vg::current_window().font, c.host_font) << c.size;
+    }
+}
+
+TEST_F(Draw, VisibilityIncludesTheBorders) {
+    pg->x0 = 0, pg->y0 = 0, pg->width = pg->height = 100;
+    Node *inside = add_node(g, 80, 80), *out = add_node(g, 81, 0), *corner = add_node(g, 0, 0);
+    EXPECT_TRUE(NodeVisible(pg, inside));
+    EXPECT_FALSE(NodeVisible(pg, out));
+    EXPECT_TRUE(NodeVisible(pg, corner));
+    Arc *arc = add_arc(g, corner, inside);
+    SetCoordinatesArc(pg, arc);
+    EXPECT_TRUE(ArcVisible(pg, arc));
+    Arc *bent = add_arc(g, inside, corner);
+    bent->g_type = -10; // far to one side: its middle leaves the square
+    SetCoordinatesArc(pg, bent);
+    EXPECT_FALSE(ArcVisible(pg, bent));
+}
+
+} // namespace
