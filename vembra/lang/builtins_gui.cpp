@@ -30,6 +30,12 @@ g::Window &existing_window(const CallContext &c, int pos) {
     return *w;
 }
 
+// Writing files (xexport, a file answer that a save or an export uses) is
+// refused where the interpreter allows no files.
+void need_files(const Interpreter &in, const CallContext &c) {
+    if (!in.files_allowed()) throw VemError(kErrFile, c.name + ": files are not available here");
+}
+
 int int_arg(const CallContext &c, int pos) {
     return int(arg_int(c.args[size_t(pos) - 1], c.name, pos, -0x7fffffff, 0x7fffffff));
 }
@@ -88,7 +94,7 @@ std::vector<Value> bi_gui_close(Interpreter &, CallContext &c) {
 //   "file", path    the file chooser's path
 //   "rect", [x0 y0 x1 y1]  the zoom rectangle
 //   "cancel"        closes the dialog without an answer
-std::vector<Value> bi_gui_answer(Interpreter &, CallContext &c) {
+std::vector<Value> bi_gui_answer(Interpreter &in, CallContext &c) {
     want_args(c, 1, 2);
     std::string kind = arg_string(c.args[0], c.name, 1);
     g::DialogAnswer a;
@@ -108,6 +114,7 @@ std::vector<Value> bi_gui_answer(Interpreter &, CallContext &c) {
         if (s.size() > g::message_limit)
             throw VemError(kErrWrongValue, c.name + ": the answer is longer than " +
                                                std::to_string(g::message_limit) + " bytes");
+        if (kind == "file") need_files(in, c);
         if (kind == "file" && (s.empty() || s.find('\0') != std::string::npos))
             throw VemError(kErrWrongValue, c.name + ": a file answer needs a path");
         a.kind = kind == "text" ? g::AnswerKind::Text : g::AnswerKind::File;
@@ -231,7 +238,8 @@ std::vector<Value> bi_gui_drawn(Interpreter &, CallContext &c) {
 }
 
 // xexport(win, path): the window's picture as .svg, .png or .pdf.
-std::vector<Value> bi_xexport(Interpreter &, CallContext &c) {
+std::vector<Value> bi_xexport(Interpreter &in, CallContext &c) {
+    need_files(in, c);
     want_args(c, 2, 2);
     const g::Window &w = existing_window(c, 1);
     std::string path = arg_string(c.args[1], c.name, 2);
