@@ -146,22 +146,23 @@ TEST(FastClosure, MatrixPlusAndStarAgreeWithLiteralSweep) {
     }
 }
 
-// The circuit 0 -> 1 -> ... -> 19 -> 0 of weight -1 per arc: entry (j, k)
-// of the plus closure is minus the number of arcs from j to k (20 on the
-// diagonal).  The rows and columns 16..19 outside the first pivot block
-// are reached only through that block, by the tile rule.  With the chords
-// 18 -> 0 and 0 -> 17 the best path from 18 to 17 passes pivot 0 alone.
+// The circuit 0 -> 1 -> ... -> n-1 -> 0 of weight -1 per arc: entry (j, k)
+// of the plus closure is minus the number of arcs from j to k (n on the
+// diagonal).  The last rows and columns, past the first pivot block (64
+// pivots), are reached only through that block, by the tile rule.  With
+// the chords n-2 -> 0 and 0 -> n-3 the best path from n-2 to n-3 passes
+// pivot 0 alone.
 TEST(FastClosure, CircuitGivesItsDistances) {
     EachIsa isas;
-    const long n = 20;
+    const long n = 70;
     Matrix A(std::size_t(n * n), -INFINITY), want(A.size());
     for (long j = 0; j < n; ++j) {
         A[j + ((j + 1) % n) * n] = -1;
         for (long k = 0; k < n; ++k) want[j + k * n] = -double(j == k ? n : (k - j + n) % n);
     }
     Matrix chords = A;
-    chords[18 + 0 * n] = -1;
-    chords[0 + 17 * n] = -1;
+    chords[(n - 2) + 0 * n] = -1;
+    chords[0 + (n - 3) * n] = -1;
     const struct {
         const char *name;
         Matrix a, plus;
