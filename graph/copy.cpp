@@ -3,8 +3,8 @@
 // RenumberGraph leaves it; a source that is not is refused, never copied
 // with dangling ends.
 #include "graph/vemgraph.h"
+#include "graph/internal.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -89,7 +89,8 @@ bool make_members(Graph *copy, int arc_count, int node_count) {
         Arc *arc = ArcAlloc(number);
         Mylink *link = arc ? MylinkAlloc(arc, copy->arcs->head) : nullptr;
         if (!link) {
-            std::free(arc);
+            if (arc)
+                graph_internal::release_arc(arc);
             return false;
         }
         copy->arcs->head = link;
@@ -99,11 +100,8 @@ bool make_members(Graph *copy, int arc_count, int node_count) {
         Node *node = NodeAlloc(number);
         Mylink *link = node ? MylinkAlloc(node, copy->nodes->head) : nullptr;
         if (!link) {
-            if (node) {
-                DestroyList(node->connected_arcs);
-                DestroyList(node->loop_arcs);
-                std::free(node);
-            }
+            if (node)
+                graph_internal::release_node(node);
             return false;
         }
         copy->nodes->head = link;

@@ -1,6 +1,7 @@
 // Singly linked lists of nodes and arcs, and the NULL-terminated string
 // arrays that the choosers and readers use.
 #include "graph/vemgraph.h"
+#include "graph/internal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,18 +30,21 @@ extern "C" void AddListElement(void *element, List *list) {
         list->head = cell;
 }
 
-extern "C" void RemoveListElement(void *element, List *list) {
+bool graph_internal::unlink_element(void *element, List *list) {
     if (!list)
-        return;
+        return false;
     for (Mylink **link = &list->head; *link; link = &(*link)->next) {
         if ((*link)->element == element) {
             Mylink *cell = *link;
             *link = cell->next;
             std::free(cell);
-            return;
+            return true;
         }
     }
+    return false;
 }
+
+extern "C" void RemoveListElement(void *element, List *list) { graph_internal::unlink_element(element, list); }
 
 extern "C" void DestroyLinks(Mylink *first) {
     while (first) {

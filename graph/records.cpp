@@ -1,14 +1,16 @@
 // Allocation and release of graphs, nodes, arcs and window records, and
 // the numbered arrays that index a graph between edits.
 #include "graph/vemgraph.h"
+#include "graph/internal.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
-namespace {
+using graph_internal::release_arc;
+using graph_internal::release_node;
 
-void release_node(Node *node) {
+void graph_internal::release_node(Node *node) {
     std::free(node->name);
     std::free(node->label);
     DestroyList(node->connected_arcs);
@@ -16,11 +18,13 @@ void release_node(Node *node) {
     std::free(node);
 }
 
-void release_arc(Arc *arc) {
+void graph_internal::release_arc(Arc *arc) {
     std::free(arc->name);
     std::free(arc->label);
     std::free(arc);
 }
+
+namespace {
 
 // Array of count + 1 entries filled from a newest-first list, so that entry
 // k holds the element numbered k; entry 0 stays empty.

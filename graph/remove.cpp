@@ -1,27 +1,18 @@
 // Removal of nodes and arcs from a graph (no drawing) and the drawing slot
 // of a new arc between two nodes.
 #include "graph/vemgraph.h"
+#include "graph/internal.h"
 #include "window/dialog.h"
 
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
 
-namespace {
+using graph_internal::release_arc;
+using graph_internal::release_node;
+using graph_internal::unlink_element;
 
-bool unlink_element(void *element, List *list) {
-    if (!list)
-        return false;
-    for (Mylink **link = &list->head; *link; link = &(*link)->next) {
-        if ((*link)->element == element) {
-            Mylink *cell = *link;
-            *link = cell->next;
-            std::free(cell);
-            return true;
-        }
-    }
-    return false;
-}
+namespace {
 
 void destroy_arc(Graph *graph, Arc *arc) {
     if (unlink_element(arc, graph->arcs))
@@ -34,9 +25,7 @@ void destroy_arc(Graph *graph, Arc *arc) {
         if (arc->head)
             unlink_element(arc, arc->head->connected_arcs);
     }
-    std::free(arc->name);
-    std::free(arc->label);
-    std::free(arc);
+    release_arc(arc);
 }
 
 // Destroys every arc of the list; an arc whose ends do not name this node
@@ -68,12 +57,8 @@ void refresh_arrays(Graph *graph) {
 }
 
 void release_everything(Graph *graph, bool nodes_too) {
-    for (Mylink *cell = graph->arcs->head; cell; cell = cell->next) {
-        Arc *arc = static_cast<Arc *>(cell->element);
-        std::free(arc->name);
-        std::free(arc->label);
-        std::free(arc);
-    }
+    for (Mylink *cell = graph->arcs->head; cell; cell = cell->next)
+        release_arc(static_cast<Arc *>(cell->element));
     DestroyLinks(graph->arcs->head);
     graph->arcs->head = nullptr;
     graph->arc_number = 0;
@@ -85,14 +70,8 @@ void release_everything(Graph *graph, bool nodes_too) {
     }
     if (!nodes_too)
         return;
-    for (Mylink *cell = graph->nodes->head; cell; cell = cell->next) {
-        Node *node = static_cast<Node *>(cell->element);
-        std::free(node->name);
-        std::free(node->label);
-        DestroyList(node->connected_arcs);
-        DestroyList(node->loop_arcs);
-        std::free(node);
-    }
+    for (Mylink *cell = graph->nodes->head; cell; cell = cell->next)
+        release_node(static_cast<Node *>(cell->element));
     for (List *list : {graph->nodes, graph->sinks, graph->sources}) {
         DestroyLinks(list->head);
         list->head = nullptr;
@@ -131,11 +110,7 @@ extern "C" void DestroyNode(Graph *graph, Node *node) {
         graph->source_number -= 1;
     if (node->type == NODE_SINK && unlink_element(node, graph->sinks))
         graph->sink_number -= 1;
-    std::free(node->name);
-    std::free(node->label);
-    DestroyList(node->connected_arcs);
-    DestroyList(node->loop_arcs);
-    std::free(node);
+    release_node(node);
     refresh_arrays(graph);
 }
 
