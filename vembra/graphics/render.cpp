@@ -82,6 +82,8 @@ class Painter {
   public:
     Painter(cairo_t *cr, const Window &w) : cr_(cr), w_(w) {
         cairo_select_font_face(cr_, font_family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
     }
 
     void paint(const Drawing &d) {
@@ -95,17 +97,10 @@ class Painter {
         for (double v : d.y)
             if (!std::isfinite(v))
                 return;
-        cairo_save(cr_);
-        if (s_->clip) {
-            cairo_rectangle(cr_, px(s_->xmin), py(s_->ymax), clamp((s_->xmax - s_->xmin) * s_->sx),
-                            clamp((s_->ymax - s_->ymin) * s_->sy));
-            cairo_clip(cr_);
-        }
+        clip_to(s_->clip ? s_ : nullptr);
         Rgb c = colour(d.colour);
         cairo_set_source_rgb(cr_, c.r, c.g, c.b);
         cairo_set_line_width(cr_, std::max(1, d.thickness));
-        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
         switch (d.shape) {
         case Shape::Lines: polyline(d, false); break;
         case Shape::Area: polyline(d, true); break;
@@ -114,10 +109,22 @@ class Painter {
         case Shape::FilledRect: rect(d); break;
         case Shape::Text: text(d); break;
         }
-        cairo_restore(cr_);
     }
 
   private:
+    // Changes the clip only when a drawing's frame differs from the last.
+    void clip_to(const Scale *s) {
+        if (s == clip_ || (s && clip_ && *s == *clip_))
+            return;
+        cairo_reset_clip(cr_);
+        clip_ = s;
+        if (!s)
+            return;
+        cairo_rectangle(cr_, px(s->xmin), py(s->ymax), clamp((s->xmax - s->xmin) * s->sx),
+                        clamp((s->ymax - s->ymin) * s->sy));
+        cairo_clip(cr_);
+    }
+
     double px(double x) const { return clamp(s_->px0 + (x - s_->xmin) * s_->sx); }
     double py(double y) const { return clamp(s_->py0 - (y - s_->ymin) * s_->sy); }
 
@@ -175,16 +182,24 @@ class Painter {
         if (d.x.empty() || d.y.empty() || d.text.empty())
             return;
         std::string t = valid_utf8(d.text);
-        cairo_set_font_size(cr_, font_pixels(d.font));
-        cairo_font_extents_t fe;
-        cairo_font_extents(cr_, &fe);
-        cairo_move_to(cr_, px(d.x[0]), py(d.y[0]) - fe.descent);
+        int size = font_pixels(d.font);
+        if (size != font_size_) { // a new size costs a font lookup
+            font_size_ = size;
+            cairo_set_font_size(cr_, size);
+            cairo_font_extents_t fe;
+            cairo_font_extents(cr_, &fe);
+            descent_ = fe.descent;
+        }
+        cairo_move_to(cr_, px(d.x[0]), py(d.y[0]) - descent_);
         cairo_show_text(cr_, t.c_str());
     }
 
     cairo_t *cr_;
     const Window &w_;
     const Scale *s_ = nullptr;
+    const Scale *clip_ = nullptr;
+    int font_size_ = 0;
+    double descent_ = 0;
 };
 
 cairo_status_t append(void *closure, const unsigned char *data, unsigned int length) {
