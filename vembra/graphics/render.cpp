@@ -12,10 +12,11 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdlib>
 
 namespace vembra::graphics {
 
@@ -207,7 +208,10 @@ cairo_status_t append(void *closure, const unsigned char *data, unsigned int len
     return CAIRO_STATUS_SUCCESS;
 }
 
+void fonts_in_use();
+
 void paint_all(cairo_surface_t *surface, const Window &w) {
+    fonts_in_use();
     cairo_t *cr = cairo_create(surface);
     Rgb bg = colour(VEMBRA_BACKGROUND);
     cairo_set_source_rgb(cr, bg.r, bg.g, bg.b);
@@ -215,6 +219,28 @@ void paint_all(cairo_surface_t *surface, const Window &w) {
     Painter p(cr, w);
     w.list.each([&](const Drawing &d) { p.paint(d); });
     cairo_destroy(cr);
+}
+
+// The context that measures texts, made on first use.  At exit it goes,
+// and with it cairo's and fontconfig's caches, so that a leak checker
+// sees only what was really lost.
+cairo_t *measurer = nullptr;
+
+void release_fonts() {
+    if (measurer) {
+        cairo_destroy(measurer); // and its surface
+        measurer = nullptr;
+    }
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+void fonts_in_use() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(release_fonts);
+    }
 }
 
 } // namespace
@@ -270,12 +296,15 @@ bool render_window(const Window &w, PictureFormat format, std::string &out, std:
 
 void text_size(int font, const std::string &text, double &width, double &height,
                double &descent) {
-    static cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    static cairo_t *cr = [] {
-        cairo_t *c = cairo_create(surface);
-        cairo_select_font_face(c, font_family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        return c;
-    }();
+    fonts_in_use();
+    if (!measurer) {
+        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        measurer = cairo_create(surface);
+        cairo_surface_destroy(surface); // the context keeps it
+        cairo_select_font_face(measurer, font_family, CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    cairo_t *cr = measurer;
     std::string t = valid_utf8(text);
     cairo_set_font_size(cr, font_pixels(font));
     cairo_font_extents_t fe;
