@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace vembra::graphics {
 
@@ -99,8 +100,11 @@ class Painter {
             if (!std::isfinite(v))
                 return;
         clip_to(s_->clip ? s_ : nullptr);
-        Rgb c = colour(d.colour);
-        cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+        if (d.colour != colour_) { // each new source is a new cairo pattern
+            colour_ = d.colour;
+            Rgb c = colour(d.colour);
+            cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+        }
         cairo_set_line_width(cr_, std::max(1, d.thickness));
         switch (d.shape) {
         case Shape::Lines: polyline(d, false); break;
@@ -153,16 +157,26 @@ class Painter {
             return;
         double start = -d.angle1 / 64.0 * pi / 180, extent = -d.angle2 / 64.0 * pi / 180;
         bool filled = d.shape == Shape::FilledArc;
-        cairo_save(cr_);
-        cairo_translate(cr_, x + w / 2, y + h / 2);
-        cairo_scale(cr_, w / 2, h / 2);
+        // a circle needs no change of matrix; an ellipse is a scaled circle
+        bool ellipse = w != h;
+        double r = w / 2;
+        if (ellipse) {
+            cairo_save(cr_);
+            cairo_translate(cr_, x + w / 2, y + h / 2);
+            cairo_scale(cr_, w / 2, h / 2);
+            x = y = -1, r = 1;
+        }
+        double cx = x + r, cy = y + r;
         if (filled && std::fabs(extent) < 2 * pi)
-            cairo_move_to(cr_, 0, 0);
-        if (extent < 0)
-            cairo_arc_negative(cr_, 0, 0, 1, start, start + extent);
+            cairo_move_to(cr_, cx, cy);
         else
-            cairo_arc(cr_, 0, 0, 1, start, start + extent);
-        cairo_restore(cr_); // stroke with the unscaled pen
+            cairo_new_sub_path(cr_);
+        if (extent < 0)
+            cairo_arc_negative(cr_, cx, cy, r, start, start + extent);
+        else
+            cairo_arc(cr_, cx, cy, r, start, start + extent);
+        if (ellipse)
+            cairo_restore(cr_); // stroke with the unscaled pen
         if (filled) {
             cairo_close_path(cr_);
             cairo_fill(cr_);
@@ -201,6 +215,7 @@ class Painter {
     const Scale *clip_ = nullptr;
     int font_size_ = 0;
     double descent_ = 0;
+    int colour_ = std::numeric_limits<int>::min(); // none set yet
 };
 
 cairo_status_t append(void *closure, const unsigned char *data, unsigned int length) {
