@@ -132,7 +132,9 @@ int sparse_of_triplets(int rhs, int slot) {
     const long long work = ind + rows + nel;
     const long long values = sadr(work + lw);
     const int c = boolean ? 0 : v.c;
-    if (lw > INT_MAX / 2 || !has_room(values + (long long)nel * (c + 1)))
+    if (lw > INT_MAX / 2)
+        return beyond_any_arena();
+    if (!has_room(values + (long long)nel * (c + 1)))
         return 0;
     int lwork = int(lw), ierr = 0;
     if (boolean) {
@@ -253,13 +255,15 @@ extern "C" int intmpfull_(void *) {
         return fail_sparse_message("we should not be here in intmpful");
     int m = a.m, n = a.n, nel = a.nel;
     const long long values = (long long)m * n * (a.c + 1);
+    if (values > INT_MAX / 2)
+        return beyond_any_arena();
     // A and the full result may share the slot: park A's index and
     // values above the space the result takes.
     const long long from = data_start(il) + values;
-    const long long park = (from > work_start() ? from : work_start());
-    const long long ind = iadr(int(park > INT_MAX / 2 ? INT_MAX / 2 : park));
+    const long long park = from > work_start() ? from : work_start();
+    const long long ind = iadr(park);
     const long long v = sadr(ind + m + nel);
-    if (values > INT_MAX / 2 || !has_room(v + (long long)nel * (a.c + 1)))
+    if (!has_room(v + (long long)nel * (a.c + 1)))
         return 0;
     std::memmove(&istk(ind), a.index(), sizeof(int) * size_t(m + nel));
     move_doubles(a.l, int(v), nel * (a.c + 1));

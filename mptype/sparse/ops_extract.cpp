@@ -64,10 +64,8 @@ int gather(SpCall &call, const SpOperand &a, const List &rows, int nrows, const 
 // A(:) of a matrix: the same entries as one column of m * n rows.
 int as_column(SpCall &call, const SpOperand &a) {
     const long long rows = (long long)a.m * a.n;
-    if (rows > INT_MAX / 4) {
-        iop_.error_word = INT_MAX; // beyond any arena
-        return fail(17);
-    }
+    if (rows > INT_MAX / 4)
+        return beyond_any_arena();
     // The index array, then a copy of the values (the routine puts them
     // in column order in place; A itself may be a named variable), then
     // the routine's work.

@@ -39,10 +39,8 @@ int join(SpCall &call, int direction) {
     const long long nel = (long long)a.nel + b.nel;
     const long long m = direction == 0 ? a.m : (long long)a.m + b.m;
     const long long n = direction == 0 ? (long long)a.n + b.n : a.n;
-    if (m > INT_MAX / 2 || n > INT_MAX / 2 || nel > INT_MAX / 4) {
-        iop_.error_word = INT_MAX; // beyond any arena
-        return fail(17);
-    }
+    if (m > INT_MAX / 2 || n > INT_MAX / 2 || nel > INT_MAX / 4)
+        return beyond_any_arena();
     const int p = iadr(call.work);
     const long long v = sadr(p + m + nel);
     if (!has_room(v + nel * (it + 1)))

@@ -13,7 +13,9 @@ SpOperand decode_sp_header(int il) {
     SpOperand op;
     op.il = il;
     op.type = istk(il);
-    op.base = typecode_(&op.type);
+    // Plain types keep their own number (a string, 10, is no base 2);
+    // algebra types above 256 are read by their base type.
+    op.base = op.type > 256 ? typecode_(&op.type) : op.type;
     op.m = istk(il + 1);
     op.n = istk(il + 2);
     op.c = istk(il + 3) != 0 ? 1 : 0;
@@ -119,6 +121,11 @@ bool place_no_entries(int il, int type, int m, int n) {
 int empty_maxplus(int il) {
     finish_result(il, kMaxplusFull, 0, 0, 0);
     return 0;
+}
+
+int beyond_any_arena() {
+    iop_.error_word = INT_MAX;
+    return fail(17);
 }
 
 int fail_sparse_message(const char *text) {

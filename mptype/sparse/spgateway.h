@@ -26,7 +26,7 @@ struct SpOperand {
     int slot = 0;
     int il = 0;
     int type = 0;
-    int base = 0; // typecode_ of the type word
+    int base = 0; // base type: typecode_ of an algebra type, else the type
     int m = 0, n = 0, c = 0;
     int nel = 0;
     int ind = 0; // integer position of the index array (sparse)
@@ -100,6 +100,8 @@ int empty_maxplus(int il);
 inline int sparse_values(int il, int m, int nel) { return sadr(il + 5 + m + nel); }
 inline int sparse_end(int il, int m, int nel, int c) { return sparse_values(il, m, nel) + nel * (c + 1); }
 
+// Error 17 for a size beyond any arena (error_word the largest int).
+int beyond_any_arena();
 // Copies `text` into message_buffer and reports error 9999.
 int fail_sparse_message(const char *text);
 

@@ -2,6 +2,7 @@
 // full data and from triplets, taking them apart, and making them full.
 #include "tests/unit/sparse_gateway_fixture.h"
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -233,6 +234,22 @@ TEST(SparseConvert, ResultsThatDoNotFitAreErrorSeventeen) {
         stk(limit) = 2.5;
         EXPECT_EQ(spelm(st, 3, 1), 17);
         EXPECT_EQ(stk(limit), 2.5);
+    }
+    {
+        Stack st; // a full form beyond any arena
+        Sp wide;
+        wide.m = 1;
+        wide.n = 1 << 30;
+        wide.counts = {0};
+        push_sparse(st, wide);
+        EXPECT_EQ(spelm(st, 3, 1), 17);
+        EXPECT_EQ(iop_.error_word, INT_MAX);
+    }
+    {
+        Stack st; // positions whose work would not fit 32 bits
+        st.push(plain(mat(1, 2, {2e9, 1})));
+        st.push(scalar(1));
+        EXPECT_EQ(spelm(st, 1, 2), 17);
     }
 }
 

@@ -28,6 +28,9 @@ TEST(SparseGatewayDecline, FormsLeftToTheHost) {
         {"sum with an identity-shaped operand", 10, identity(0), false},
         {"[S, A] with a full A", 1, mat(2, 1, {0, 0}), false},
         {"[S; A] with a full A", 4, mat(1, 2, {0, 0}), false},
+        {"product with a string", 7, mat(1, 1, {0}, 10), false},
+        {"product with a boolean", 7, mat(1, 1, {0}, 4), true},
+        {"comparison with a string", 8, mat(1, 1, {0}, 10), false},
     };
     for (const Case &c : cases) {
         Stack st;
