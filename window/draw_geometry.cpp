@@ -24,7 +24,7 @@ void set_loop(Arc *arc, int width, int diameter, int x, int y) {
     double l = std::sqrt(2.0) * r;
     arc->nx = l > 0 ? (static_cast<double>(arc->y1) - arc->y2) / l : 0;
     arc->ny = l > 0 ? (static_cast<double>(arc->x2) - arc->x1) / l : 0;
-    double step = loop_base + (width - 1) * loop_per_width;
+    double step = loop_base + (static_cast<double>(width) - 1) * loop_per_width;
     double a = step + r;
     double b = (static_cast<double>(arc->g_type) - ARC_LOOP_TYPE) * step;
     double k = std::trunc((a + b) * diagonal);
@@ -37,7 +37,7 @@ void set_loop(Arc *arc, int width, int diameter, int x, int y) {
 }
 
 // false when the circles touch or overlap: the arc is not drawable.
-bool set_chord(Arc *arc, int a, double tx, double ty, double hx, double hy, int rt, int rh) {
+bool set_chord(Arc *arc, double a, double tx, double ty, double hx, double hy, int rt, int rh) {
     double d = std::hypot(hx - tx, hy - ty);
     if (!(rt + rh < d))
         return false;
@@ -75,7 +75,7 @@ extern "C" void SetCoordinatesArc(PlexorGraph *pg, Arc *arc) {
         set_loop(arc, arc_width(g, arc), dt, arc->tail->x, arc->tail->y);
     } else {
         int rt = dt / 2, rh = dh / 2;
-        int a = arc->head->number > arc->tail->number ? arc->g_type : -arc->g_type;
+        double a = arc->head->number > arc->tail->number ? arc->g_type : -double(arc->g_type);
         if (!set_chord(arc, a, static_cast<double>(arc->tail->x) + rt, static_cast<double>(arc->tail->y) + rt,
                        static_cast<double>(arc->head->x) + rh, static_cast<double>(arc->head->y) + rh, rt, rh)) {
             arc->x1 = ARC_HIDDEN;

@@ -64,6 +64,7 @@ extern "C" void draw_node_name(PlexorGraph *pg, Node *node) {
     if (!node->shown_text)
         return;
     double d = node_diameter(pg->graph, node);
+    FontSelect(node_font(pg->graph, node)); // measured and drawn in the node's font
     double box[4];
     draw_host::text_box(node->shown_text, node->x, node->y, box);
     draw_host::pattern(node->hilited ? DRAW_BACKGROUND : node->color);

@@ -3,8 +3,10 @@
 // arrows, node shapes and marks, texts, highlights, the arc over
 // overlapping circles, dragging in exclusive or, fitting and fonts.
 #include "graph_draw_fixture.h"
+#include "vembra/graphics/render.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -449,6 +451,72 @@ TEST_F(Draw, VisibilityIncludesTheBorders) {
     bent->g_type = -10; // far to one side: its middle leaves the square
     SetCoordinatesArc(pg, bent);
     EXPECT_FALSE(ArcVisible(pg, bent));
+}
+
+// Positions, diameters, widths and slots at the ends of the int range
+// (what a hostile file or handover could store): geometry stays within
+// its bounds and nothing overflows (the sanitizer build checks the
+// arithmetic) while the graph is fitted, drawn, highlighted, dragged and
+// rendered.
+TEST_F(Draw, ExtremeNumbersNeitherOverflowNorCrash) {
+    const int big = INT_MAX, small = INT_MIN;
+    struct Spec {
+        int x, y, diameter, border;
+    } specs[] = {{big, big, 0, big}, {small, small, big, 0}, {0, 0, -40, small}, {big, 0, small, 1}, {5, 5, 1, 2}};
+    std::vector<Node *> nodes;
+    for (const Spec &s : specs) {
+        Node *n = add_node(g, s.x, s.y, "n");
+        n->diameter = s.diameter;
+        n->border = s.border;
+        n->type = nodes.size() % 2 ? NODE_SINK : NODE_SOURCE;
+        nodes.push_back(n);
+    }
+    const int slots[] = {0, small, big - 1, 999, -10};
+    const int widths[] = {big, small, 0, 1, -5};
+    int k = 0;
+    for (Node *t : nodes) {
+        for (Node *h : nodes) {
+            Arc *arc = add_arc(g, t, h);
+            ASSERT_NE(arc, nullptr);
+            arc->g_type = t == h ? (k % 2 ? big : ARC_LOOP_TYPE) : slots[k % 5];
+            arc->width = widths[k % 5];
+            arc->hiwidth = widths[(k + 1) % 5];
+            ++k;
+        }
+    }
+    RenumberGraph(g);
+    set_up_arcs();
+    const int limit = 1 << 28;
+    for (Mylink *cell = g->arcs->head; cell; cell = cell->next) {
+        const Arc *a = static_cast<Arc *>(cell->element);
+        if (a->x1 == ARC_HIDDEN)
+            continue;
+        for (int v : {a->x1, a->y1, a->x2, a->y2, a->cx1, a->cy1, a->cx2, a->cy2, a->xmid, a->ymid, a->xa1,
+                      a->ya1, a->xa2, a->ya2, a->xa3, a->ya3})
+            EXPECT_LE(std::abs(static_cast<long long>(v)), limit);
+        EXPECT_TRUE(std::isfinite(a->nx) && std::isfinite(a->ny));
+    }
+    pg->node_display = 0;
+    pg->arc_display = 0;
+    ComputeBox(pg);
+    for (Node *n : nodes) {
+        HiliteNode(pg, n);
+        NodeVisible(pg, n);
+    }
+    for (Mylink *cell = g->arcs->head; cell; cell = cell->next) {
+        HiliteArc(pg, static_cast<Arc *>(cell->element));
+        ArcVisible(pg, static_cast<Arc *>(cell->element));
+    }
+    DrawGraph(pg);
+    DrawMovingNodeAndArcs(pg, nodes[1]);
+    MoveNodeTo(pg, nodes[1], big, small);
+    DrawMovingNodeAndArcs(pg, nodes[1]);
+    UnhiliteAll(pg);
+    EXPECT_EQ(pg->hilited_arc_number + pg->hilited_node_number, 0);
+    NewScales(pg, small, small, big, big);
+    DrawGraph(pg);
+    std::string picture, error;
+    EXPECT_TRUE(vg::render_window(*vg::find_window(0), vg::PictureFormat::Png, picture, error)) << error;
 }
 
 } // namespace
