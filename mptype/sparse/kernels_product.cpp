@@ -29,21 +29,56 @@ struct Operands {
     const double *a, *b;
     const int *acol, *bcount, *bcol;
     const int *rb; // 1-based row starts of B
+    long nela;
     double zero;
 };
 
-void sort_columns(int *col, long count) {
-    if (count < 24) {
-        for (long p = 1; p < count; ++p) {
-            const int v = col[p];
-            long q = p;
-            for (; q > 0 && col[q - 1] > v; --q)
-                col[q] = col[q - 1];
-            col[q] = v;
-        }
-    } else {
-        std::sort(col, col + count);
+// The rows of B that A's entries meet lie anywhere in memory: while entry
+// k is worked on, the row starts of entry k + 2d and the rows of entry
+// k + d are fetched ahead (across A's row boundaries).
+// (Inlined early: as a call of its own it only reads memory, and the
+// compiler drops calls whose only effect is fetching.)
+constexpr long kAhead = 8;
+
+[[gnu::always_inline]] inline void fetch_ahead(const Operands &o, long k) {
+    if (k + 2 * kAhead < o.nela) {
+        const int l = o.acol[k + 2 * kAhead] - 1;
+        __builtin_prefetch(o.rb + l);
+        __builtin_prefetch(o.bcount + l);
     }
+    if (k + kAhead < o.nela) {
+        const int l = o.acol[k + kAhead] - 1;
+        const long first = o.rb[l] - 1, last = first + o.bcount[l] - 1;
+        __builtin_prefetch(o.bcol + first);
+        __builtin_prefetch(o.bcol + last);
+        __builtin_prefetch(o.b + first);
+        __builtin_prefetch(o.b + last);
+    }
+}
+
+// Distinct columns of one row into increasing order.  Short rows are
+// sorted by rank (each column's place is the number of smaller ones): no
+// data-dependent branches, which a comparison sort of random columns
+// mispredicts about every other step.
+constexpr long kRankSortMax = 256;
+
+[[gnu::target_clones("avx2", "default")]] void rank_sort(int *col, long count) {
+    int held[kRankSortMax];
+    std::copy(col, col + count, held);
+    for (long p = 0; p < count; ++p) {
+        const int v = held[p];
+        int rank = 0;
+        for (long q = 0; q < count; ++q)
+            rank += held[q] < v;
+        col[rank] = v;
+    }
+}
+
+void sort_columns(int *col, long count) {
+    if (count <= kRankSortMax)
+        rank_sort(col, count);
+    else
+        std::sort(col, col + count);
 }
 
 inline uint32_t slot_of(int column, int shift) {
@@ -59,6 +94,7 @@ long accumulate_hashed(const Operands &o, long ka, long enda, int bits, double *
     const uint32_t mask = (1u << bits) - 1;
     long found = 0;
     for (; ka < enda; ++ka) {
+        fetch_ahead(o, ka);
         const double va = o.a[ka];
         const int l = o.acol[ka] - 1;
         const long kb0 = o.rb[l] - 1, kb1 = kb0 + o.bcount[l];
@@ -95,11 +131,7 @@ long accumulate_dense(const Operands &o, long ka, long enda, double *x, int *mar
         const double va = o.a[ka];
         const int l = o.acol[ka] - 1;
         const long kb0 = o.rb[l] - 1, kb1 = kb0 + o.bcount[l];
-        if (ka + 2 < enda) {
-            const int l2 = o.acol[ka + 2] - 1;
-            __builtin_prefetch(o.bcol + o.rb[l2] - 1);
-            __builtin_prefetch(o.b + o.rb[l2] - 1);
-        }
+        fetch_ahead(o, ka);
         for (long kb = kb0; kb < kb1; ++kb) {
             const int j = o.bcol[kb] - 1;
             const double t = times(va, o.b[kb], o.zero);
@@ -120,7 +152,6 @@ long accumulate_dense(const Operands &o, long ka, long enda, double *x, int *mar
 extern "C" void mpdspmsp_(int *ma, int *na, int *nb, double *a, int *nela, int *inda, double *b,
                           int *nelb, int *indb, double *c, int *nelc, int *indc, int *rb, int *rc,
                           double *x, int *mark, int *ierr) {
-    (void)nela;
     (void)nelb;
     const int m = *ma, inner = *na, width = *nb;
     const long cap = *nelc;
@@ -130,7 +161,7 @@ extern "C" void mpdspmsp_(int *ma, int *na, int *nb, double *a, int *nela, int *
         rb[l + 1] = rb[l] + indb[l];
     std::fill(mark, mark + width, 0);
 
-    const Operands o{a, b, inda + m, indb, indb + inner, rb, mpconst_.pczero};
+    const Operands o{a, b, inda + m, indb, indb + inner, rb, long(*nela), mpconst_.pczero};
     const int *acount = inda;
     int *ccount = indc, *ccol = indc + m;
     long ka = 0, q = 0; // next entry of A, next free slot of C
