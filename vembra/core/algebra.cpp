@@ -344,6 +344,15 @@ Value call_algebra_operator(OperatorCall &call) {
     return detail::route_operator(call, detail::loaded_gateways());
 }
 
+std::vector<Value> call_sparse_operator(int code, const std::vector<Value> &args, int nlhs) {
+    const detail::Gateways g = detail::loaded_gateways();
+    std::vector<Value> out = detail::run_function(g.spops, "sparse operation " + std::to_string(code), code, args,
+                                                  nlhs, g);
+    if (com_.function_number < 0)
+        throw VemError(43, "sparse operation " + std::to_string(code) + " is not available for these operands");
+    return out;
+}
+
 std::vector<Value> call_algebra_function(int function_number, const std::vector<Value> &args, int nlhs) {
     return detail::route_function(function_number, args, nlhs, detail::loaded_gateways());
 }

@@ -103,6 +103,10 @@ std::vector<Value> call_algebra_function(int function_number,
 std::vector<Value> call_sparse_function(int function_number,
                                         const std::vector<Value> &args,
                                         int nlhs);
+// Operation `code` of the sparse operator gateway impspops_ called with
+// several results (code 36, the product with maximising entries): the
+// results it leaves, at most max(nlhs, 1).  A declined call is error 43.
+std::vector<Value> call_sparse_operator(int code, const std::vector<Value> &args, int nlhs);
 
 // True when a loaded plug-in provides the gateway of that name.
 bool have_gateway(const std::string &name);

@@ -138,11 +138,16 @@ std::string format_body(const Value &v) {
     case Kind::Sparse: {
         // Sparse values show their stored entries as (row, column) value.
         std::string out = "   (" + std::to_string(v.rows) + ", " + std::to_string(v.cols) + ") sparse matrix\n\n";
+        // A boolean sparse matrix (type 6) has no values: its entries are true.
+        const bool boolean = v.type == 6;
         size_t e = 0;
         for (int i = 0; i < v.rows && i < int(v.row_count.size()); ++i)
-            for (int c = 0; c < v.row_count[size_t(i)] && e < v.col_index.size() && e < v.re.size(); ++c, ++e)
+            for (int c = 0; c < v.row_count[size_t(i)] && e < v.col_index.size() && (boolean || e < v.re.size());
+                 ++c, ++e)
                 out += "   (" + std::to_string(i + 1) + ", " + std::to_string(v.col_index[e]) + ")    " +
-                       (v.complex && e < v.im.size() ? format_complex(v.re[e], v.im[e]) : format_number(v.re[e])) +
+                       (boolean                        ? std::string("T")
+                        : v.complex && e < v.im.size() ? format_complex(v.re[e], v.im[e])
+                                                       : format_number(v.re[e])) +
                        "\n";
         return out;
     }

@@ -9,6 +9,7 @@
 #include "indexing.h"
 #include "ops.h"
 #include "routing.h"
+#include "sparse_plain.h"
 #include "values.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ std::int64_t extent_for(const Value &base, size_t k, size_t n) {
 
 std::vector<Index> plain_indices(const std::vector<Value> &idx) {
     std::vector<Index> out;
-    for (auto &v : idx) out.push_back(v.is_identity_shaped() ? all_index() : make_index(v));
+    for (auto &v : idx) out.push_back(v.is_identity_shaped() ? all_index() : make_index(full_of(v)));
     return out;
 }
 
@@ -164,7 +165,13 @@ Value Interpreter::eval_ident(const Expr &e) {
 Value Interpreter::eval_binary(const Expr &e) {
     Value a = eval(*e.kids[0]);
     Value b = eval(*e.kids[1]);
-    if (a.is_maxplus() || b.is_maxplus()) return maxplus_binary(e.text, a, b);
+    if (a.is_maxplus() || b.is_maxplus()) {
+        // A plain sparse operand meets the max-plus algebra in its full form.
+        if (is_plain_sparse(a)) a = full_of(a);
+        if (is_plain_sparse(b)) b = full_of(b);
+        return maxplus_binary(e.text, a, b);
+    }
+    if (is_plain_sparse(a) || is_plain_sparse(b)) return sparse_binary(e.text, a, b);
     return binary_plain(e.text, a, b);
 }
 
@@ -178,7 +185,9 @@ Value Interpreter::eval_unary(const Expr &e) {
         call.operands = {std::move(a)};
         return call_algebra_operator(call);
     }
-    return unary_plain(e.text, a);
+    if (is_plain_sparse(a) && e.text == "-") return sparse_negate(a);
+    if (is_plain_sparse(a) && e.text == "+") return a;
+    return unary_plain(e.text, full_of(a));
 }
 
 Value Interpreter::eval_postfix(const Expr &e) {
@@ -189,6 +198,7 @@ Value Interpreter::eval_postfix(const Expr &e) {
         call.operands = {std::move(a)};
         return call_algebra_operator(call);
     }
+    if (is_plain_sparse(a)) return sparse_transpose(a, e.text == "'");
     return transpose_plain(a, e.text == "'");
 }
 
@@ -318,7 +328,7 @@ Value Interpreter::index_value(const Value &base, std::vector<Value> idx) {
         call.operands.push_back(base);
         return call_algebra_operator(call);
     }
-    if (base.kind == Kind::Sparse) raise(kErrUndefinedOp, "indexing of sparse matrices is not available");
+    if (is_plain_sparse(base)) return sparse_extract(base, plain_indices(idx));
     return extract(base, plain_indices(idx));
 }
 
@@ -345,8 +355,8 @@ Value Interpreter::insert_value(Value current, std::vector<Value> idx, const Val
         call_algebra_operator(call);
         return current;
     }
-    if (current.kind == Kind::Sparse) raise(kErrUndefinedOp, "insertion into sparse matrices is not available");
-    return insert(current, plain_indices(idx), v);
+    if (is_plain_sparse(current)) return sparse_insert(current, plain_indices(idx), v);
+    return insert(current, plain_indices(idx), full_of(v));
 }
 
 Value Interpreter::read_target(const Expr &target) {
@@ -504,6 +514,9 @@ std::vector<Value> Interpreter::call_named(const std::string &name, std::vector<
 std::vector<Value> Interpreter::call_builtin(const Builtin &b, CallContext &ctx) {
     if (!b.accepts_options && !ctx.options.empty())
         throw VemError(kErrWrongValue, ctx.name + ": unexpected named option '" + ctx.options[0].first + "'");
+    if (!handles_sparse(ctx.name))
+        for (auto &a : ctx.args)
+            if (is_plain_sparse(a)) a = full_of(a); // the full form's result
     int code = algebra_function_number(ctx.name);
     if (code > 0)
         for (auto &a : ctx.args)

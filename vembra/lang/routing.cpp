@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "ops.h"
+#include "sparse_plain.h"
 #include "values.h"
 
 #include <cstring>
@@ -55,14 +56,17 @@ Value maxplus_binary(const std::string &op, const Value &a, const Value &b) {
 }
 
 Value concat_any(const Value &a, const Value &b, bool vertical) {
-    if (!a.is_maxplus() && !b.is_maxplus()) return concat_plain(a, b, vertical);
+    const bool plain_sparse = is_plain_sparse(a) || is_plain_sparse(b);
+    if (!a.is_maxplus() && !b.is_maxplus())
+        return plain_sparse ? sparse_concat(a, b, vertical) : concat_plain(a, b, vertical);
     OperatorCall call;
     call.code = vertical ? kOpConcatRows : kOpConcatCols;
-    call.operands = {a, b};
+    call.operands = {full_of(a), full_of(b)};
     return call_algebra_operator(call);
 }
 
-Value index_operand(const Value &v) {
+Value index_operand(const Value &v0) {
+    const Value v = full_of(v0);
     if (v.kind != Kind::Bool) return v;
     std::int64_t n = 0;
     for (int x : v.bools) n += x != 0;
