@@ -241,4 +241,45 @@ TEST_F(Dialogs, TheTwentySecondParallelArcIsRefusedWithAnAlert) {
     EXPECT_EQ(g->arc_number, 21);
 }
 
+// The same layer on the scripted front end that scripts drive: queued
+// answers are taken in order, each dialog's text is logged, and a dialog
+// without an answer is cancelled and says so.
+TEST(ScriptedDialogs, EveryDialogTakesItsQueuedAnswer) {
+    vg::set_front_end(nullptr);
+    vg::ScriptedFrontEnd &fe = vg::scripted_front_end();
+    fe.reset();
+    vg::DialogAnswer yes = reply(vg::AnswerKind::Button), text = reply(vg::AnswerKind::Text),
+                     fields = reply(vg::AnswerKind::Fields), item = reply(vg::AnswerKind::Item);
+    yes.button = 1;
+    text.text = "g2";
+    fields.fields = {"7"};
+    item.item = 1;
+    for (const vg::DialogAnswer &a : {yes, yes, text, fields, item, yes})
+        ASSERT_TRUE(fe.queue(a));
+
+    PlexorMessage("Saved\n");
+    PlexorAlert();
+    PlexorMessage("Drop the changes?");
+    EXPECT_EQ(PlexorYesOrNo(), 1);
+    char answer[PLEXOR_ANSWER_SIZE];
+    EXPECT_EQ(PlexorDialog("g", answer, "Name:"), 2);
+    char v[] = "1", l[] = "Width:", a1[PLEXOR_FIELD_SIZE];
+    char *initial[] = {v}, *labels[] = {l}, *answers[] = {a1};
+    EXPECT_EQ(PlexorDialogs(1, initial, answers, labels, "Defaults"), 1);
+    EXPECT_STREQ(a1, "7");
+    char i1[] = "first";
+    char *items[] = {i1, nullptr};
+    EXPECT_EQ(PlexorChoose(nullptr, items, answer), 1);
+    EXPECT_STREQ(answer, "first");
+    StartAddText();
+    AddText("text\n");
+    EndAddText();
+    PlexorMessage("Nobody answers");
+    PlexorAlert();
+    EXPECT_EQ(fe.messages(), (std::vector<std::string>{"Saved\r\n", "Drop the changes?", "Name:", "Defaults",
+                                                        " Title", "text\r\n", "Nobody answers",
+                                                        "cancelled: no answer queued"}));
+    fe.reset();
+}
+
 } // namespace
