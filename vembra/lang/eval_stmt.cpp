@@ -6,6 +6,7 @@
 #include "idle.h"
 #include "parser.h"
 #include "savefile.h"
+#include "sparse_plain.h"
 #include "ops.h"
 #include "values.h"
 
@@ -288,7 +289,9 @@ Interpreter::Flow Interpreter::exec_for(const Stmt &s) {
             if (int r = body(it)) return finish(r);
         return Flow::Normal;
     }
-    if (range.kind == Kind::Sparse) raise(kErrUndefinedOp, "a for loop over a sparse matrix");
+    // A sparse range gives the columns of its full form.
+    if (range.type == 261) range = call_sparse_function(3, {range}, 1).at(0);
+    else if (is_plain_sparse(range)) range = full_of(range);
     if (range.rows <= 0 || range.cols <= 0) return Flow::Normal;
     for (int j = 0; j < range.cols; ++j) {
         // The loop variable is column j, of the range's own kind and type.
