@@ -56,7 +56,7 @@ void put_value(std::string &out, const Value &v) {
         return;
     case Kind::Sparse:
         out += "sparse " + std::to_string(v.type) + " " + std::to_string(v.rows) + " " + std::to_string(v.cols) +
-               " " + std::to_string(v.re.size()) + (v.complex ? " 1\n" : " 0\n");
+               " " + std::to_string(v.col_index.size()) + (v.complex ? " 1\n" : " 0\n");
         for (int c : v.row_count) out += std::to_string(c) + "\n";
         for (int c : v.col_index) out += std::to_string(c) + "\n";
         for (double x : v.re) put_double(out, x);
@@ -179,8 +179,9 @@ class Reader {
             bool cx = integer(0, 1) != 0;
             if (cx && type == 6) bad("a complex boolean sparse matrix");
             if (nel > r * c) bad("more sparse entries than the matrix has places");
-            room_for(r + nel * (cx ? 3 : 2));
-            check_size(r, c);
+            room_for(r + nel * (type == 6 ? 1 : cx ? 3 : 2));
+            // A sparse value holds its row counts and entries, not r * c.
+            check_size(r, 1);
             Value v;
             v.kind = Kind::Sparse;
             v.type = type;
@@ -201,7 +202,8 @@ class Reader {
                         bad("sparse column indices out of order");
                 at += size_t(count);
             }
-            v.re.resize(size_t(nel));
+            // A boolean sparse matrix has no values: its entries are true.
+            v.re.resize(type == 6 ? 0 : size_t(nel));
             for (auto &x : v.re) x = number();
             if (cx) {
                 v.im.resize(size_t(nel));
