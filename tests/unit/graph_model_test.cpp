@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,6 +360,102 @@ TEST(GraphMemory, EachAllocationFailingInTurnGivesAllOrNothing) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(arrays->arc_array_size, 0);
     EXPECT_EQ(GetArc(1, arrays.get()), nullptr);
+}
+
+// The invariants of a graph: counts equal list lengths, sources and sinks
+// hold exactly their kind, each non-loop arc stands in both ends' lists
+// and each loop in its node's loop list only, the slots between two nodes
+// differ and lie in -10..10, loops are 1000 and up.
+void expect_invariants(Graph *g, const std::string &when) {
+    ASSERT_EQ(list_length(g->nodes), g->node_number) << when;
+    ASSERT_EQ(list_length(g->arcs), g->arc_number) << when;
+    ASSERT_EQ(list_length(g->sources), g->source_number) << when;
+    ASSERT_EQ(list_length(g->sinks), g->sink_number) << when;
+    int sources = 0, sinks = 0, listed_arcs = 0;
+    for (Mylink *cell = g->nodes->head; cell; cell = cell->next) {
+        Node *n = static_cast<Node *>(cell->element);
+        sources += n->type == NODE_SOURCE;
+        sinks += n->type == NODE_SINK;
+        ASSERT_EQ(listed(g->sources, n), n->type == NODE_SOURCE) << when;
+        ASSERT_EQ(listed(g->sinks, n), n->type == NODE_SINK) << when;
+        for (Mylink *c = n->connected_arcs->head; c; c = c->next) {
+            Arc *a = static_cast<Arc *>(c->element);
+            ASSERT_TRUE(listed(g->arcs, a)) << when;
+            ASSERT_TRUE(a->tail == n || a->head == n) << when;
+            ASSERT_NE(a->tail, a->head) << when;
+            ++listed_arcs;
+        }
+        for (Mylink *c = n->loop_arcs->head; c; c = c->next) {
+            Arc *a = static_cast<Arc *>(c->element);
+            ASSERT_TRUE(listed(g->arcs, a) && a->tail == n && a->head == n) << when;
+            ASSERT_GE(a->g_type, ARC_LOOP_TYPE) << when;
+            listed_arcs += 2;
+        }
+    }
+    ASSERT_EQ(sources, g->source_number) << when;
+    ASSERT_EQ(sinks, g->sink_number) << when;
+    ASSERT_EQ(listed_arcs, 2 * g->arc_number) << when; // each arc listed at both ends
+    for (Mylink *x = g->arcs->head; x; x = x->next) {
+        Arc *a = static_cast<Arc *>(x->element);
+        if (a->tail == a->head)
+            continue;
+        ASSERT_TRUE(a->g_type >= -10 && a->g_type <= 10) << when;
+        for (Mylink *y = x->next; y; y = y->next) {
+            Arc *b = static_cast<Arc *>(y->element);
+            bool same_pair = (a->tail == b->tail && a->head == b->head) || (a->tail == b->head && a->head == b->tail);
+            ASSERT_FALSE(same_pair && a->g_type == b->g_type) << when;
+        }
+    }
+}
+
+// Random additions and removals of nodes (of every kind), arcs, parallel
+// arcs and loops on a few nodes, with renumbering, arrays and deep copies
+// along the way.  Fixed seed: a failure always repeats.
+TEST(GraphModel, RandomEditsKeepEveryInvariant) {
+    GraphPtr g(GraphAlloc("random"));
+    std::srand(2026);
+    std::vector<Node *> nodes;
+    auto pick = [&]() { return nodes[static_cast<size_t>(std::rand()) % nodes.size()]; };
+    for (int step = 0; step < 3000; ++step) {
+        int what = std::rand() % 10;
+        std::string when = "step " + std::to_string(step);
+        if (nodes.size() < 2 || what < 2) {
+            nodes.push_back(add_node(g.get(), 0, 0, nullptr, std::rand() % 3));
+        } else if (what < 7) {
+            Node *t = pick(), *h = std::rand() % 8 ? pick() : t;
+            bool full = ComputeNewType(t, h) == ARC_NO_SLOT;
+            Arc *a = add_arc(g.get(), t, h);
+            ASSERT_EQ(a == nullptr, full) << when;
+        } else if (what < 9 && g->arcs->head) {
+            int k = std::rand() % g->arc_number;
+            Mylink *cell = g->arcs->head;
+            while (k--)
+                cell = cell->next;
+            DestroyArc(g.get(), static_cast<Arc *>(cell->element));
+        } else {
+            size_t k = static_cast<size_t>(std::rand()) % nodes.size();
+            DestroyNode(g.get(), nodes[k]);
+            nodes.erase(nodes.begin() + static_cast<long>(k));
+        }
+        if (what >= 7 || step % 10 == 0) // after every removal, and now and then
+            expect_invariants(g.get(), when);
+        if (step % 500 == 499) {
+            finish(g.get());
+            GraphPtr copy(DuplicateGraph(g.get()));
+            ASSERT_NE(copy, nullptr) << when;
+            expect_invariants(copy.get(), when + " (copy)");
+            ASSERT_EQ(copy->arc_number, g->arc_number);
+            for (int n = 1; n <= g->arc_number; ++n) {
+                Arc *a = GetArc(n, g.get()), *b = GetArc(n, copy.get());
+                ASSERT_EQ(a->g_type, b->g_type);
+                ASSERT_EQ(a->tail->number, b->tail->number);
+                ASSERT_EQ(a->head->number, b->head->number);
+            }
+        }
+    }
+    EXPECT_GT(g->arc_number, 50); // the walk built a real graph
+    DestroyNodes(g.get());
+    expect_invariants(g.get(), "after DestroyNodes");
 }
 
 } // namespace
