@@ -7,6 +7,8 @@
 #include "host/vembra_numerics.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace vembra::lang {
 
@@ -14,6 +16,9 @@ namespace {
 
 constexpr int kSave = 37;
 constexpr int kLoad = 38;
+// The sparse function gateway's save and load (impspelm_).
+constexpr int kSparseSave = 4;
+constexpr int kSparseLoad = 5;
 
 void need_files(const Interpreter &in, const CallContext &c) {
     if (!in.files_allowed())
@@ -49,25 +54,45 @@ private:
     std::string who_;
 };
 
-// mpsave(path, A): writes the max-plus full matrix A to path.
+// True when the first record of the file at path holds a sparse matrix:
+// its type word (after the 8-byte mark, the byte order and the size) has
+// base 5.  Only chooses the gateway; the load itself checks the record.
+bool holds_sparse(const std::string &path) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char head[20];
+    const bool whole = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    int type = 0;
+    std::memcpy(&type, head + 16, sizeof type);
+    return whole && (type == 5 || type == 6 || (type > 256 && type % 8 == 5));
+}
+
+// mpsave(path, A): writes the max-plus matrix A (full or sparse) to path.
 std::vector<Value> bi_mpsave(Interpreter &in, CallContext &c) {
     need_files(in, c);
     want_args(c, 2, 2);
     const std::string path = arg_string(c.args[0], c.name, 1);
-    if (c.args[1].type != 257)
-        raise_arg_type(c.name, 2, "a full max-plus matrix");
+    if (c.args[1].type != 257 && c.args[1].type != 261)
+        raise_arg_type(c.name, 2, "a max-plus matrix");
     Unit unit(path, "wb", c.name);
-    call_algebra_function(kSave, {c.args[1], unit.number()}, 1);
+    if (c.args[1].type == 261)
+        call_sparse_function(kSparseSave, {c.args[1], unit.number()}, 1);
+    else
+        call_algebra_function(kSave, {c.args[1], unit.number()}, 1);
     unit.finish();
     return {};
 }
 
-// mpload(path): the max-plus matrix that mpsave wrote to path.
+// mpload(path): the max-plus matrix (full or sparse) that mpsave wrote.
 std::vector<Value> bi_mpload(Interpreter &in, CallContext &c) {
     need_files(in, c);
     want_args(c, 1, 1);
     const std::string path = arg_string(c.args[0], c.name, 1);
     Unit unit(path, "rb", c.name);
+    if (holds_sparse(path))
+        return call_sparse_function(kSparseLoad, {unit.number()}, 1);
     return call_algebra_function(kLoad, {unit.number()}, 1);
 }
 
