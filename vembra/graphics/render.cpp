@@ -7,6 +7,8 @@
 // clamped, degenerate ellipses are skipped and texts are made valid UTF-8.
 #include "vembra/graphics/render.h"
 
+#include "vembra/graphics/clip.h"
+
 #include "host/vembra_graphics.h"
 
 #include <cairo-pdf.h>
@@ -18,12 +20,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace vembra::graphics {
 
 namespace {
 
-constexpr double pixel_limit = 1e6; // far beyond any area, well inside cairo's range
+// Pixel coordinates reach cairo within this: far beyond any drawing area,
+// well inside what its rasteriser holds.
+constexpr double pixel_limit = 1e5;
+// Before clipping, coordinates are bounded so that no difference of two
+// overflows.
+constexpr double far_limit = 1e300;
 constexpr double pi = 3.14159265358979323846;
 const char *const font_family = "DejaVu Sans";
 
@@ -79,6 +87,7 @@ std::string valid_utf8(const std::string &s) {
 }
 
 double clamp(double v) { return std::max(-pixel_limit, std::min(pixel_limit, v)); }
+double far(double v) { return std::max(-far_limit, std::min(far_limit, v)); }
 
 class Painter {
   public:
@@ -133,14 +142,30 @@ class Painter {
     double px(double x) const { return clamp(s_->px0 + (x - s_->xmin) * s_->sx); }
     double py(double y) const { return clamp(s_->py0 - (y - s_->ymin) * s_->sy); }
 
+    // Lines and polygons go through the clipper: far points keep their
+    // direction instead of being clamped.
     void polyline(const Drawing &d, bool fill) {
-        for (std::size_t k = 0; k < d.x.size(); ++k)
-            (k ? cairo_line_to : cairo_move_to)(cr_, px(d.x[k]), py(d.y[k]));
-        if (d.x.size() == 1) // a single point shows as a dot
-            cairo_rel_line_to(cr_, 0, 0);
-        if (fill || d.closed)
+        std::vector<Point> pts(d.x.size());
+        for (std::size_t k = 0; k < pts.size(); ++k)
+            pts[k] = {far(s_->px0 + (d.x[k] - s_->xmin) * s_->sx),
+                      far(s_->py0 - (d.y[k] - s_->ymin) * s_->sy)};
+        if (fill) {
+            std::vector<Point> poly = clip_polygon(pts, pixel_limit);
+            for (std::size_t k = 0; k < poly.size(); ++k)
+                (k ? cairo_line_to : cairo_move_to)(cr_, poly[k].x, poly[k].y);
             cairo_close_path(cr_);
-        fill ? cairo_fill(cr_) : cairo_stroke(cr_);
+            cairo_fill(cr_);
+            return;
+        }
+        for (const std::vector<Point> &piece : clip_polyline(pts, d.closed, pixel_limit)) {
+            for (std::size_t k = 0; k < piece.size(); ++k)
+                (k ? cairo_line_to : cairo_move_to)(cr_, piece[k].x, piece[k].y);
+            if (piece.size() == 1) // a single point shows as a dot
+                cairo_rel_line_to(cr_, 0, 0);
+            if (d.closed && piece.size() == pts.size() + 1)
+                cairo_close_path(cr_); // whole: a true join at the first point
+        }
+        cairo_stroke(cr_);
     }
 
     bool box(const Drawing &d, double &x, double &y, double &w, double &h) const {
