@@ -283,7 +283,7 @@ Value sparse_from_triplets(const Value &ij0, const Value &v0, const Value *dims)
     };
     std::vector<Entry> entries;
     entries.reserve(size_t(k));
-    const bool boolean = v.kind == Kind::Bool && v0.kind == Kind::Bool;
+    const bool boolean = v0.kind == Kind::Bool;
     for (std::int64_t p = 0; p < k; ++p) {
         const int r = whole(ij.re[size_t(p)], "the row of position", p + 1);
         const int c = whole(ij.re[size_t(k + p)], "the column of position", p + 1);

@@ -273,8 +273,9 @@ Value sparse_insert(const Value &s0, const std::vector<Index> &idx, const Value 
     std::int64_t rows = s0.rows, cols = s0.cols;
     if (idx.size() == 2) {
         const Index &ri = idx[0], &ci = idx[1];
-        rows = ri.all ? std::max<std::int64_t>(rows, nb == 1 ? 0 : b.rows) : std::max(rows, ri.largest);
-        cols = ci.all ? std::max<std::int64_t>(cols, nb == 1 ? 0 : b.cols) : std::max(cols, ci.largest);
+        // ':' spans the matrix as it is; only an empty extent takes B's.
+        rows = ri.all ? (rows > 0 ? rows : nb == 1 ? 1 : b.rows) : std::max(rows, ri.largest);
+        cols = ci.all ? (cols > 0 ? cols : nb == 1 ? 1 : b.cols) : std::max(cols, ci.largest);
         const std::int64_t br = ri.all ? rows : std::int64_t(ri.pos.size());
         const std::int64_t bc = ci.all ? cols : std::int64_t(ci.pos.size());
         if (nb != 1 && !(b.rows == br && b.cols == bc) && !((br == 1 || bc == 1) && nb == br * bc))
