@@ -162,23 +162,56 @@ Index complement(const Index &ix, std::int64_t extent) {
     return keep;
 }
 
-// Result of S(...) = B: the entries of s outside `assigned` and the
-// assigned ones (the last of a repeated position wins), rows x cols.
+// Result of S(...) = B, rows x cols: the assigned positions sorted (the
+// last of a repeated position wins) and merged row by row with the stored
+// entries, which are in order already; zero values are left out.
 Value merge(const Value &s, std::vector<Entry> assigned, std::int64_t rows, std::int64_t cols, int type,
             bool complex) {
-    std::vector<Entry> e = entries_of(s);
-    const std::int64_t base = std::int64_t(e.size());
     for (size_t k = 0; k < assigned.size(); ++k)
-        assigned[k].order = base + std::int64_t(k) + 1;
-    e.insert(e.end(), assigned.begin(), assigned.end());
-    std::sort(e.begin(), e.end(), [](const Entry &x, const Entry &y) {
+        assigned[k].order = std::int64_t(k);
+    std::sort(assigned.begin(), assigned.end(), [](const Entry &x, const Entry &y) {
         return x.row != y.row ? x.row < y.row : x.col != y.col ? x.col < y.col : x.order < y.order;
     });
-    std::vector<Entry> last;
-    for (size_t k = 0; k < e.size(); ++k)
-        if (k + 1 == e.size() || e[k + 1].row != e[k].row || e[k + 1].col != e[k].col)
-            last.push_back(e[k]);
-    return from_entries(rows, cols, type, complex, last);
+    Value r;
+    r.kind = Kind::Sparse;
+    r.type = type;
+    r.rows = int(rows);
+    r.cols = int(cols);
+    r.complex = complex && type != kBoolSparse;
+    check_size(rows, 1);
+    r.row_count.assign(size_t(rows), 0);
+    auto put = [&](std::int64_t row, std::int64_t col, double re, double im) {
+        if (re == 0.0 && im == 0.0)
+            return;
+        ++r.row_count[size_t(row)];
+        r.col_index.push_back(int(col + 1));
+        if (type == kBoolSparse)
+            return;
+        r.re.push_back(re);
+        if (r.complex)
+            r.im.push_back(im);
+    };
+    size_t k = 0, q = 0;
+    for (int i = 0; i < s.rows || (q < assigned.size() && i < rows); ++i) {
+        const size_t end = k + size_t(i < s.rows ? s.row_count[size_t(i)] : 0);
+        while (k < end || (q < assigned.size() && assigned[q].row == i)) {
+            const bool from_s = k < end && (q >= assigned.size() || assigned[q].row != i ||
+                                            s.col_index[k] - 1 < assigned[q].col);
+            if (from_s) {
+                put(i, s.col_index[k] - 1, s.type == kBoolSparse ? 1.0 : s.re[k], s.complex ? s.im[k] : 0.0);
+                ++k;
+                continue;
+            }
+            const Entry &a = assigned[q];
+            while (q + 1 < assigned.size() && assigned[q + 1].row == a.row && assigned[q + 1].col == a.col)
+                ++q; // a later assignment of the same position
+            const Entry &last = assigned[q++];
+            if (k < end && s.col_index[k] - 1 == last.col)
+                ++k; // replaced
+            put(i, last.col, last.re, last.im);
+        }
+    }
+    return r;
 }
 
 // B as full numbers (a boolean B stays boolean for a boolean S).
