@@ -309,11 +309,12 @@ TEST_F(FilesTest, LoadChecksEveryHeader) {
     }
 
     // Well-formed sparse values of the three sparse kinds load with their
-    // structure: two rows, columns increasing within each.
+    // structure: two rows, columns increasing within each (a boolean one
+    // has no values: its entries are true).
     for (int type : {5, 6, 261}) {
         SCOPED_TRACE(type);
-        put(at("s.sav"), "vembra-save 1\nvar s\nsparse " + std::to_string(type) + " 2 3 3 0\n2\n1\n1\n3\n2\n" + one +
-                             one + one);
+        put(at("s.sav"), "vembra-save 1\nvar s\nsparse " + std::to_string(type) + " 2 3 3 0\n2\n1\n1\n3\n2\n" +
+                             (type == 6 ? "" : one + one + one));
         const std::vector<NamedValue> vars = load_file(at("s.sav"));
         ASSERT_EQ(vars.size(), 1u);
         const Value &s = vars[0].second;
