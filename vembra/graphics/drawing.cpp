@@ -17,15 +17,6 @@ namespace {
 
 constexpr int max_area_side = 4096; // pixels of wdim and wpdim
 
-std::string text_arg(const char *s, long length) {
-    if (!s)
-        return {};
-    std::size_t n = std::strlen(s);
-    if (length > 0 && std::size_t(length) < n)
-        n = std::size_t(length);
-    return std::string(s, n);
-}
-
 bool finite(const double *v, int n) {
     for (int k = 0; k < n; ++k)
         if (!std::isfinite(v[k]))
@@ -178,8 +169,8 @@ int text(const std::string &text, const double *x, const double *y) {
 
 int run(const char *command_c, const char *key_c, int *i1, int *i2, double *d1, double *d2,
         double *d3, double *d4, long command_length, long key_length) {
-    std::string command = text_arg(command_c, command_length);
-    std::string key = text_arg(key_c, key_length);
+    std::string command = text_argument(command_c, command_length);
+    std::string key = text_argument(key_c, key_length);
     if (command == "xget") {
         if (key != "window" || !i2)
             return -1;
@@ -264,7 +255,7 @@ extern "C" void echelle2d_(double *x, double *y, int *px, int *py, int *n1, int 
     if (!x || !y || !px || !py || !n1 || !n2 || *n1 < 0 || *n2 < 0)
         return;
     long long n = (long long)*n1 * *n2;
-    std::string dir = text_arg(direction, direction_length);
+    std::string dir = text_argument(direction, direction_length);
     const Scale &s = current_window().list.scale();
     for (long long k = 0; k < n; ++k) {
         if (dir == "i2f") {
@@ -309,7 +300,7 @@ extern "C" void GetDriver1(char *name) {
 }
 
 extern "C" void SetDriver_(const char *name, long name_length) {
-    std::string n = text_arg(name, name_length);
+    std::string n = text_argument(name, name_length);
     if (n == "Rec" || n == "X11")
         driver = n;
 }

@@ -26,12 +26,7 @@ struct Handlers {
 } handlers;
 
 std::string text_arg(const char *s, long length) {
-    if (!s)
-        return {};
-    std::size_t n = std::strlen(s);
-    if (length > 0 && std::size_t(length) < n)
-        n = std::size_t(length);
-    return cut_utf8(std::string(s, n), VEMBRA_MAX_TEXT);
+    return cut_utf8(text_argument(s, length), VEMBRA_MAX_TEXT);
 }
 
 MenuButton *find_button(Window &w, const std::string &label) {

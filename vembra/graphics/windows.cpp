@@ -4,6 +4,7 @@
 #include "host/vembra_graphics.h"
 #include "vembra/graphics/front_end.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -95,6 +96,15 @@ void clear_window(Window &w) {
 }
 
 void window_changed(Window &w) { front_end().window_changed(w.number); }
+
+std::string text_argument(const char *s, long length) {
+    if (!s)
+        return {};
+    std::size_t n = std::strlen(s);
+    if (length > 0 && std::size_t(length) < n)
+        n = std::size_t(length);
+    return std::string(s, n);
+}
 
 std::string cut_utf8(const std::string &text, std::size_t max) {
     if (text.size() <= max)

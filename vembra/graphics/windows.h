@@ -65,6 +65,10 @@ void clear_window(Window &w);
 // The window's scale changed, name, information line or menu changed.
 void window_changed(Window &w);
 
+// A text argument of a C service: NULL is "", a positive length limits
+// it further (the trailing lengths of the routines ending in '_').
+std::string text_argument(const char *s, long length);
+
 // Cuts text to at most max bytes at a whole UTF-8 character.
 std::string cut_utf8(const std::string &text, std::size_t max);
 

@@ -54,6 +54,13 @@ Value string_row(const std::vector<std::string> &items) {
     return v;
 }
 
+Value number_row(const std::vector<int> &numbers) {
+    if (numbers.empty()) return empty_matrix();
+    Value v = real_matrix(1, std::int64_t(numbers.size()));
+    for (size_t k = 0; k < numbers.size(); ++k) v.re[k] = numbers[k];
+    return v;
+}
+
 Value bool_row(const std::vector<bool> &flags) {
     if (flags.empty()) return empty_matrix();
     Value v = bool_matrix(1, std::int64_t(flags.size()));
@@ -176,11 +183,7 @@ std::vector<Value> bi_gui_state(Interpreter &, CallContext &c) {
         std::string label = arg_string(c.args[1], c.name, 2);
         for (const g::MenuButton &b : w.menus) {
             if (b.label != label) continue;
-            std::vector<int> on = enabled_items(b);
-            if (on.empty()) return one(empty_matrix());
-            Value v = real_matrix(1, std::int64_t(on.size()));
-            for (size_t k = 0; k < on.size(); ++k) v.re[k] = on[k];
-            return one(v);
+            return one(number_row(enabled_items(b)));
         }
         throw VemError(kErrWrongValue, c.name + ": window " + std::to_string(w.number) +
                                            " has no button \"" + label + "\"");
@@ -253,11 +256,7 @@ std::vector<Value> bi_xexport(Interpreter &in, CallContext &c) {
 
 std::vector<Value> bi_xwindows(Interpreter &, CallContext &c) {
     want_args(c, 0, 0);
-    std::vector<int> n = g::window_numbers();
-    if (n.empty()) return one(empty_matrix());
-    Value v = real_matrix(1, std::int64_t(n.size()));
-    for (size_t k = 0; k < n.size(); ++k) v.re[k] = n[k];
-    return one(v);
+    return one(number_row(g::window_numbers()));
 }
 
 // clipboard(): the SVG text copied last; clipboard("png"): the PNG bytes.
