@@ -4,6 +4,7 @@
 // mpsave mpload mpfunction first testmatrix.
 #include "builtins.h"
 
+#include "host/vembra_files.h"
 #include "host/vembra_numerics.h"
 
 #include <cmath>
@@ -58,7 +59,9 @@ private:
 // its type word (after the 8-byte mark, the byte order and the size) has
 // base 5.  Only chooses the gateway; the load itself checks the record.
 bool holds_sparse(const std::string &path) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    // Opened as the unit was: a file swapped for a pipe meanwhile is
+    // refused, never waited on.
+    std::FILE *f = vembra_open_regular(path.c_str(), nullptr, 0);
     if (!f)
         return false;
     unsigned char head[20];
