@@ -149,6 +149,24 @@ TEST_F(Dialogs, FileChooserHandsOutAPathTheCallerFrees) {
                                                     "cancelled: no answer queued"}));
 }
 
+TEST_F(Dialogs, LongMessagesAreCutAtAWholeCharacterAndTheLogKeepsTheLatest) {
+    std::string text(g::message_limit - 1, 'x');
+    text += "\xE2\x82\xAC tail"; // a three-byte character across the limit
+    const char *ok[] = {"OK"};
+    VembraMessage = {text.c_str(), const_cast<char **>(ok), 1};
+    ExposeMessageWindow();
+    EXPECT_EQ(messages()[0], std::string(g::message_limit - 1, 'x'));
+    g::scripted_front_end().clear_messages();
+    for (std::size_t k = 0; k < g::message_log_limit + 5; ++k)
+        g::scripted_front_end().note(std::to_string(k));
+    ASSERT_EQ(messages().size(), g::message_log_limit);
+    EXPECT_EQ(messages().front(), "5");
+    EXPECT_EQ(messages().back(), std::to_string(g::message_log_limit + 4));
+    for (std::size_t k = 0; k < g::answer_queue_limit; ++k)
+        ASSERT_TRUE(g::scripted_front_end().queue(button(1)));
+    EXPECT_FALSE(g::scripted_front_end().queue(button(1))) << "the queue is full";
+}
+
 // Handlers that record what reached them.
 std::vector<std::string> calls;
 int on_redraw(int w) {
@@ -327,7 +345,7 @@ TEST_F(Files, CopyPutsThePictureOnTheClipboardAndPrintSaysWhere) {
     EXPECT_EQ(vemg_h_copyclip(9), -1);
     for (int (*print)(int) : {vemg_print, vemg_h_winmeth_print}) {
         ASSERT_EQ(print(0), 0);
-        const std::string &said = messages().back();
+        const std::string said = messages().back();
         std::string prefix = "Printed window 0 to ";
         ASSERT_EQ(said.compare(0, prefix.size(), prefix), 0) << said;
         EXPECT_EQ(read(said.substr(prefix.size())).compare(0, 4, "%PDF"), 0);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace graphics_test {
@@ -75,8 +76,9 @@ class GraphicsTest : public ::testing::Test {
         a.button = n;
         return a;
     }
-    static const std::vector<std::string> &messages() {
-        return g::scripted_front_end().messages();
+    static std::vector<std::string> messages() {
+        const auto &m = g::scripted_front_end().messages();
+        return std::vector<std::string>(m.begin(), m.end());
     }
 };
 
