@@ -101,16 +101,18 @@ std::vector<Value> bi_mpload(Interpreter &in, CallContext &c) {
 
 // The gateway reads each argument's words in the layout of a matrix, so
 // it is given only what the builtins hand it: full or max-plus sparse
-// matrices, an option string after them, and the one list of max and min
-// (functions 16, 17).  A string, boolean or list elsewhere would be read
-// as a matrix header and data: error 53, before any gateway runs.
+// matrices, an option string after them, the name of a test matrix
+// (function 22) and the one list of max and min (functions 16, 17).  A
+// string, boolean or list elsewhere would be read as a matrix header and
+// data: error 53, before any gateway runs.
 void check_gateway_arguments(int fn, const std::vector<Value> &args, const std::string &who) {
     for (size_t k = 0; k < args.size(); ++k) {
         const Value &a = args[k];
         const bool numbers = a.kind == Kind::Matrix || (a.kind == Kind::Sparse && a.is_maxplus());
         const bool option = a.kind == Kind::String && k > 0 && k + 1 == args.size();
+        const bool test_matrix_name = a.kind == Kind::String && fn == 22 && k == 0;
         const bool extremum_list = a.kind == Kind::List && (fn == 16 || fn == 17) && args.size() == 1;
-        if (!numbers && !option && !extremum_list)
+        if (!numbers && !option && !test_matrix_name && !extremum_list)
             raise(kErrArgType2, "wrong type of argument: a real or complex matrix is expected: argument " +
                                     std::to_string(k + 2) + " of " + who);
     }
