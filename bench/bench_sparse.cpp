@@ -2,7 +2,9 @@
 // SuiteSparse:GraphBLAS (GrB_mxm with GrB_MAX_PLUS_SEMIRING_FP64, one
 // thread, same matrices, results compared), and the matrix-vector product
 // mpdspms_ against the copy bandwidth of the machine measured in the same
-// run.  Matrices: n x n, 10 stored entries per row at random columns.
+// run.  Matrices: n x n, 10 stored entries per row at random columns, and
+// for the matrix-vector product also within a band of 64 columns around
+// the diagonal (x then read nearly in order).
 // The last row, SparseRatios, prints the ratios of this run's medians.
 #include "tavolib.h"
 
@@ -33,8 +35,9 @@ struct Sparse {
     int nel() const { return int(v.size()); }
 };
 
-// n x n, kPerRow distinct random columns per row, values in [-100, 0).
-const Sparse &random_sparse(int n, unsigned seed) {
+// n x n, kPerRow distinct random columns per row (within `band` columns
+// of the diagonal when band > 0), values in [-100, 0).
+const Sparse &random_sparse(int n, unsigned seed, int band = 0) {
     static std::map<std::pair<int, unsigned>, Sparse> cache;
     auto it = cache.find({n, seed});
     if (it != cache.end())
@@ -52,7 +55,7 @@ const Sparse &random_sparse(int n, unsigned seed) {
         for (int e = 0; e < kPerRow; ++e) {
             int j;
             do
-                j = col(rng);
+                j = band > 0 ? std::clamp(i + 1 - band / 2 + int(rng() % band), 1, n) : col(rng);
             while (std::find(row, row + e, j) != row + e);
             row[e] = j;
         }
@@ -137,17 +140,10 @@ double compare(GrB_Matrix C, const OurProduct &ours) {
     std::vector<GrB_Index> I(nvals), J(nvals);
     std::vector<double> X(nvals);
     GrB_Matrix_extractTuples_FP64(I.data(), J.data(), X.data(), &nvals, C);
+    // Ours row by row beside the tuples, both by row, then column.
     const Sparse &c = ours.c;
-    const int m = int(c.ind.size() - c.v.size()); // rows of ours
-    (void)m;
-    // Ours by row: row starts.
-    const long rows = long(I.empty() ? 0 : 1);
-    (void)rows;
-    std::vector<long> start;
-    long differ = 0;
-    // Walk ours row by row beside the tuples (both sorted by row, column).
-    long k = 0, row = 0, left = 0;
     const long nrows = long(c.ind.size()) - long(c.v.size());
+    long differ = 0, k = 0, row = 0, left = 0;
     for (GrB_Index t = 0; t < nvals; ++t) {
         while (left == 0 && row < nrows)
             left = c.ind[row++];
@@ -189,22 +185,22 @@ double matrix_bytes(const Sparse &s) {
 }
 
 void BM_SparseTimesVector(benchmark::State &state) {
-    const int n = int(state.range(0));
-    const Sparse &a = random_sparse(n, 3);
+    const int n = int(state.range(0)), band = int(state.range(1));
+    const Sparse &a = random_sparse(n, band ? 5 : 3, band);
     std::vector<double> x(n), y(n);
     std::mt19937_64 rng(4);
     for (double &v : x)
         v = double(rng() % 1000);
     int ma = n, na = n, nb = 1, nela = a.nel(), ldb = n, ldc = n;
     double z = -HUGE_VAL;
-    const std::string key = "spmv " + std::to_string(n);
+    const std::string key = (band ? "banded spmv " : "spmv ") + std::to_string(n);
     timed(state, key, [&] {
         mpdspms_(&ma, &na, &nb, const_cast<double *>(a.v.data()), &nela,
                  const_cast<int *>(a.ind.data()), x.data(), &ldb, y.data(), &ldc, &z);
         benchmark::DoNotOptimize(y.data());
     });
     state.counters["matrix GB/s"] = matrix_bytes(a) / g_median[key] / 1e9;
-    g_median["spmv bytes " + std::to_string(n)] = matrix_bytes(a);
+    g_median[key + " bytes"] = matrix_bytes(a);
 }
 
 // Copy bandwidth as STREAM counts it: bytes read plus bytes written.
@@ -228,13 +224,11 @@ void BM_SparseRatios(benchmark::State &state) {
             state.counters["ours/graphblas " + s] = g_median["ours " + s] / g_median["graphblas " + s];
     }
     if (g_median.count("copy"))
-        for (int n : {1000000, 10000000}) {
-            const std::string s = std::to_string(n);
-            if (g_median.count("spmv " + s))
-                state.counters["spmv/copy bandwidth " + s] =
-                    (g_median["spmv bytes " + s] / g_median["spmv " + s]) /
+        for (const char *row : {"spmv 1000000", "spmv 10000000", "banded spmv 10000000"})
+            if (g_median.count(row))
+                state.counters[std::string(row) + "/copy bandwidth"] =
+                    (g_median[std::string(row) + " bytes"] / g_median[row]) /
                     (g_median["copy bytes"] / g_median["copy"]);
-        }
 }
 
 } // namespace
@@ -244,6 +238,7 @@ BENCHMARK(BM_GraphBLAS_SparseProduct)->Arg(100000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_SparseProduct)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_GraphBLAS_SparseProduct)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CopyBandwidth)->Arg(512)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_SparseTimesVector)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_SparseTimesVector)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SparseTimesVector)->Args({1000000, 0})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_SparseTimesVector)->Args({10000000, 0})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SparseTimesVector)->Args({10000000, 64})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_SparseRatios)->Iterations(1);

@@ -6,6 +6,7 @@
 #include "mptype/sparse/kernels_internal.h"
 
 #include <algorithm>
+#include <cmath>
 
 using tavo::sparse::keep_max;
 using tavo::sparse::keep_min;
@@ -102,6 +103,16 @@ extern "C" void mndsmsp_(int *ma, int *na, int *nb, double *a, int *lda, double 
     full_times_sparse(*ma, *na, *nb, a, *lda, b, indb, c, *ldc, *z, keep_min);
 }
 
+// One element of sparse A times full B: start (+) the row's products
+// with the column b, in storage order.
+static double row_times_column(const double *a, const int *column, long begin, long end,
+                        const double *b, double start, double zero) {
+    double acc = start;
+    for (long k = begin; k < end; ++k)
+        acc = keep_max(acc, times(a[k], b[column[k] - 1], zero));
+    return acc;
+}
+
 extern "C" void mpdspms_(int *ma, int *na, int *nb, double *a, int *nela, int *inda, double *b,
                          int *ldb, double *c, int *ldc, double *z) {
     (void)na;
@@ -110,6 +121,10 @@ extern "C" void mpdspms_(int *ma, int *na, int *nb, double *a, int *nela, int *i
     const long lb = *ldb, lc = *ldc;
     const double zero = mpconst_.pczero, start = *z;
     const Rows rows(m, inda);
+    // With an infinite PCZERO the plain sum is the product wherever it is
+    // a number, and without NaN ">" picks what ">=" keeps: a row that
+    // meets no NaN is done with the short loop, any other again in full.
+    const bool plain_sums = std::isinf(zero) && start == start;
     // Column by column of B: each element of C still sees its row's
     // entries in storage order, and one column of B stays in cache.
     for (int j = 0; j < ncols; ++j) {
@@ -117,11 +132,19 @@ extern "C" void mpdspms_(int *ma, int *na, int *nb, double *a, int *nela, int *i
         double *cj = c + j * lc;
         long k = 0;
         for (int i = 0; i < m; ++i) {
+            const long begin = k, end = k + rows.count[i];
+            bool exact = !plain_sums;
             double acc = start;
-            const long end = k + rows.count[i];
-            for (; k < end; ++k)
-                acc = keep_max(acc, times(a[k], bj[rows.column[k] - 1], zero));
+            for (; !exact && k < end; ++k) {
+                const double t = a[k] + bj[rows.column[k] - 1];
+                if (__builtin_expect(t != t, 0))
+                    exact = true;
+                acc = t > acc ? t : acc;
+            }
+            if (exact)
+                acc = row_times_column(a, rows.column, begin, end, bj, start, zero);
             cj[i] = acc;
+            k = end;
         }
     }
 }

@@ -275,6 +275,29 @@ TEST(SparseFullProducts, MatchDenseProductFromEveryStart) {
         }
 }
 
+TEST(SparseFullProducts, InfinitiesAndNaNFollowTheScalarRulesInStorageOrder) {
+    // x = [+inf, NaN, 2]; each row's products combine in storage order,
+    // c kept when c >= t: a NaN product is kept only when nothing follows.
+    std::vector<double> x = {kTop, NAN, 2};
+    Sparse a{5, 3, {1, 1, 2, 2, 2, 1, 2, 3, 2, 2, 3, 1, 3},
+             {kEps, kEps, 5, 1, 1, 5, 1, 0}, {}};
+    struct Case {
+        double z;
+        std::vector<double> want;
+    };
+    // Rows: eps * +inf; eps * NaN; 5 + 2 then 1 + NaN; 1 + NaN then 5 + 2;
+    // 1 + inf then 0 + 2.
+    for (const Case &c : {Case{kEps, {kEps, kEps, NAN, 7, kTop}},
+                          Case{NAN, {kEps, kEps, NAN, 7, kTop}},
+                          Case{9, {9, 9, NAN, 7, kTop}}}) {
+        int ma = 5, na = 3, nb = 1, nela = 8, ldb = 3, ldc = 5;
+        double z = c.z;
+        std::vector<double> y(5, 77.0);
+        mpdspms_(&ma, &na, &nb, a.v.data(), &nela, a.index(), x.data(), &ldb, y.data(), &ldc, &z);
+        expect_values(y, c.want, "sparse times a vector with infinities and NaN");
+    }
+}
+
 TEST(SparseFullProducts, DualProductTakesMinimumOverStoredEntries) {
     // A = [1 2; 3 eps], B sparse 2 x 3 with (1,1) = 5, (2,1) = 1, (2,2) = 0.
     std::vector<double> a = {1, 3, 2, kEps};
