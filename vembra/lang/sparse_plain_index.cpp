@@ -51,6 +51,9 @@ struct Entry {
     std::int64_t order;
 };
 Value from_entries(std::int64_t rows, std::int64_t cols, int type, bool complex, std::vector<Entry> &e) {
+    if (rows > INT_MAX || cols > INT_MAX)
+        raise(kErrNoRoom, "a sparse matrix of " + std::to_string(rows) + " x " + std::to_string(cols) +
+                              " does not fit 32-bit sizes");
     std::sort(e.begin(), e.end(), [](const Entry &x, const Entry &y) {
         return x.row != y.row ? x.row < y.row : x.col != y.col ? x.col < y.col : x.order < y.order;
     });
@@ -342,15 +345,15 @@ Value sparse_insert(const Value &s0, const std::vector<Index> &idx, const Value 
                 raise(kErrInsert, "A(i) = B with a matrix B");
             check_within(i, s0.numel(), "elements");
         }
-        if (rows > INT_MAX || cols > INT_MAX)
-            raise(kErrNoRoom, "a sparse matrix of " + std::to_string(rows) + " x " + std::to_string(cols) +
-                                  " does not fit 32-bit sizes");
         for (std::int64_t k = 0; k < n; ++k) {
             const std::int64_t p = (i.all ? k + 1 : i.pos[size_t(k)]) - 1;
             const std::int64_t v = nb == 1 ? 0 : k;
             assigned.push_back({p % rows, p / rows, re_of(b, v), im_of(b, v), 0});
         }
     }
+    if (rows > INT_MAX || cols > INT_MAX)
+        raise(kErrNoRoom, "a sparse matrix of " + std::to_string(rows) + " x " + std::to_string(cols) +
+                              " does not fit 32-bit sizes");
     return merge(s0, std::move(assigned), rows, cols, type, complex);
 }
 
