@@ -19,6 +19,8 @@
 #include <boost/graph/bellman_ford_shortest_paths.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -66,21 +68,87 @@ const ArcList &dag_input(int n)
     return cache.get(n, [n] { return make_dag(n); });
 }
 
+// Start nodes of the two families on the same DAG: node 0, which reaches
+// every node, or the node latest in the topological order that reaches at
+// least 100 nodes (itself included), so that nearly the whole arc list is
+// out of reach.
+int start_node(const ArcList &g, bool few)
+{
+    if (!few)
+        return 0;
+    static std::map<int, int> cache;
+    auto it = cache.find(g.nnodes);
+    if (it != cache.end())
+        return it->second;
+    const int n = g.nnodes;
+    std::vector<int> first(n + 1, 0), heads(g.narcs()), indegree(n, 0);
+    for (int k = 0; k < g.narcs(); ++k) {
+        ++first[g.ij[2 * k] + 1];
+        ++indegree[g.ij[2 * k + 1]];
+    }
+    for (int x = 0; x < n; ++x)
+        first[x + 1] += first[x];
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    for (int k = 0; k < g.narcs(); ++k)
+        heads[fill[g.ij[2 * k]]++] = g.ij[2 * k + 1];
+    // A topological order (Kahn), then reach counts from its end.
+    std::vector<int> order, seen(n, -1);
+    order.reserve(n);
+    for (int x = 0; x < n; ++x)
+        if (indegree[x] == 0)
+            order.push_back(x);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (int e = first[order[i]]; e < first[order[i] + 1]; ++e)
+            if (--indegree[heads[e]] == 0)
+                order.push_back(heads[e]);
+    int start = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        std::vector<int> stack{order[i]};
+        seen[order[i]] = i;
+        int reached = 0;
+        while (!stack.empty()) {
+            const int x = stack.back();
+            stack.pop_back();
+            ++reached;
+            for (int e = first[x]; e < first[x + 1]; ++e)
+                if (seen[heads[e]] != i) {
+                    seen[heads[e]] = i;
+                    stack.push_back(heads[e]);
+                }
+        }
+        if (reached >= 100) {
+            start = order[i];
+            break;
+        }
+    }
+    cache[n] = start;
+    return start;
+}
+
+const char *family(bool few) { return few ? "about 100 nodes reachable" : "every node reachable"; }
+
 void BM_FordBellman(benchmark::State &state)
 {
     const ArcList &g = dag_input(static_cast<int>(state.range(0)));
+    const bool few = state.range(1) != 0;
+    const int s = start_node(g, few);
     std::vector<double> dist(g.nnodes);
     std::vector<int> pred(g.nnodes);
     int passes = 0;
+    state.SetLabel(family(few));
     for (auto _ : state) {
-        const int code = FordBellman(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), 0, dist.data(),
+        const int code = FordBellman(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), s, dist.data(),
                                      pred.data(), &passes);
         if (code != 0)
             state.SkipWithError("FordBellman failed");
         benchmark::DoNotOptimize(dist.data());
     }
     state.counters["passes"] = passes;
-    state.counters["dist_sum"] = std::accumulate(dist.begin(), dist.end(), 0.0);
+    double sum = 0;
+    for (double d : dist)
+        if (d > -INFINITY)
+            sum += d;
+    state.counters["dist_sum"] = sum;
 }
 
 using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS,
@@ -113,26 +181,34 @@ void BM_Boost_BellmanFord(benchmark::State &state)
 void BM_Lemon_BellmanFord(benchmark::State &state)
 {
     const ArcList &g = dag_input(static_cast<int>(state.range(0)));
+    const bool few = state.range(1) != 0;
+    const int s = start_node(g, few);
     const bench_graphs::LemonDigraph lg(g);
     using Digraph = bench_graphs::LemonDigraph::Digraph;
     double sum = 0;
+    state.SetLabel(family(few));
     for (auto _ : state) {
         lemon::BellmanFord<Digraph, Digraph::ArcMap<double>> bf(lg.digraph, lg.negated);
-        bf.run(lg.nodes[0]);
-        benchmark::DoNotOptimize(bf.dist(lg.nodes[1]));
-        sum = 0;
-        for (int x = 0; x < g.nnodes; ++x)
-            sum -= bf.dist(lg.nodes[x]);
+        bf.run(lg.nodes[s]);
+        benchmark::DoNotOptimize(bf.dist(lg.nodes[s]));
     }
+    // Outside the timing: the sum over the reached nodes, as ours.
+    lemon::BellmanFord<Digraph, Digraph::ArcMap<double>> bf(lg.digraph, lg.negated);
+    bf.run(lg.nodes[s]);
+    for (int x = 0; x < g.nnodes; ++x)
+        if (bf.reached(lg.nodes[x]))
+            sum -= bf.dist(lg.nodes[x]);
     state.counters["dist_sum"] = sum;
 }
 
 } // namespace
 
-BENCHMARK(BM_FordBellman)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_FordBellman)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FordBellman)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FordBellman)->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FordBellman)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Boost_BellmanFord)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Boost_BellmanFord)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_Lemon_BellmanFord)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Lemon_BellmanFord)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Lemon_BellmanFord)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Repetitions(5);
 // About 30 s a run: once.
-BENCHMARK(BM_Lemon_BellmanFord)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Lemon_BellmanFord)->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -199,6 +200,119 @@ TEST(FordBellmanPaths, RandomDagsMatchBruteForceAndCarryACertificate)
             EXPECT_TRUE(explained) << "node " << x;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The passes exactly as defined: every arc of every pass, in list order.
+Outcome literal_passes(const std::vector<int> &ij, const std::vector<double> &A, int n, int s)
+{
+    Outcome r{0, 0, std::vector<double>(n, kMinusInf), std::vector<int>(n, kUntouched), ""};
+    r.dist[s] = 0.0;
+    r.pred[s] = s;
+    bool changed = true;
+    while (changed && r.passes < n) {
+        changed = false;
+        ++r.passes;
+        for (size_t k = 0; k < A.size(); ++k) {
+            const double candidate = A[k] + r.dist[ij[2 * k]];
+            if (candidate > r.dist[ij[2 * k + 1]]) {
+                r.pred[ij[2 * k + 1]] = ij[2 * k];
+                r.dist[ij[2 * k + 1]] = candidate;
+                changed = true;
+            }
+        }
+    }
+    r.code = changed ? TAVOLIB_PATH_POSITIVE_CIRCUIT : TAVOLIB_PATH_OK;
+    return r;
+}
+
+// Passes that skip arcs must give the literal passes' distances,
+// predecessors (also of unreached nodes: untouched), pass count and code,
+// on digraphs with circuits of every sign, self-loops, parallel arcs and
+// infinite or NaN weights, lists in any order or sorted by tail, and past
+// 255 passes (where the pass codes of the skipping repeat).
+TEST(FordBellmanPaths, SkippingPassesMatchTheLiteralPasses)
+{
+    std::mt19937 rng(19);
+    const double specials[] = {kMinusInf, -kMinusInf, std::nan("")};
+    int long_runs = 0, sorted_long_runs = 0, circuits = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const bool long_chain = trial % 50 == 0;
+        // Larger lists too, where a pass may visit a few tails or relax
+        // every arc.
+        const bool larger = trial % 6 == 3;
+        const int n = long_chain ? 300 + trial % 7
+                                 : larger ? 30 + static_cast<int>(rng() % 40)
+                                          : 1 + static_cast<int>(rng() % 12);
+        std::vector<int> ij;
+        std::vector<double> A;
+        // Half of the lists sorted by tail, as generators and adjacency
+        // lists give them.
+        const bool sorted = trial % 2 == 1 || (long_chain && trial % 100 != 0);
+        if (long_chain) {
+            // A chain against the list order takes one pass per node
+            // (listed backward, or from higher to lower nodes sorted by
+            // tail); a last arc back to the start may close a positive
+            // circuit.
+            for (int x = n - 2; x >= 0; --x) {
+                if (sorted)
+                    ij.insert(ij.end(), {x + 1, x});
+                else
+                    ij.insert(ij.end(), {x, x + 1});
+                A.push_back(static_cast<double>(static_cast<int>(rng() % 5) - 2));
+            }
+            if (sorted)
+                ij.insert(ij.end(), {0, n - 1});
+            else
+                ij.insert(ij.end(), {n - 1, 0});
+            A.push_back(trial % 150 == 0 ? 1e6 : -1e6);
+        }
+        const int narcs = static_cast<int>(long_chain ? rng() % 5
+                                           : larger   ? 4 * n + rng() % (6 * n)
+                                                      : rng() % (3 * n + 1));
+        for (int k = 0; k < narcs; ++k) {
+            ij.push_back(static_cast<int>(rng() % n));
+            ij.push_back(static_cast<int>(rng() % n));
+            const unsigned r = rng() % 40;
+            A.push_back(r < 3 ? specials[r] : static_cast<double>(static_cast<int>(rng() % 15) - 10));
+        }
+        if (sorted) {
+            std::vector<int> order(A.size());
+            for (size_t k = 0; k < order.size(); ++k)
+                order[k] = static_cast<int>(k);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return ij[2 * a] < ij[2 * b]; });
+            std::vector<int> sij;
+            std::vector<double> sA;
+            for (int k : order) {
+                sij.insert(sij.end(), {ij[2 * k], ij[2 * k + 1]});
+                sA.push_back(A[k]);
+            }
+            ij.swap(sij);
+            A.swap(sA);
+        }
+        const int s = long_chain ? (sorted ? n - 1 : 0) : static_cast<int>(rng() % n);
+        const Outcome want = literal_passes(ij, A, n, s);
+        const Outcome got = run_ford_bellman(ij, A, n, s);
+        ASSERT_EQ(got.code, want.code);
+        EXPECT_EQ(got.passes, want.passes);
+        EXPECT_EQ(got.pred, want.pred);
+        ASSERT_EQ(got.dist.size(), want.dist.size());
+        for (int x = 0; x < n; ++x)
+            EXPECT_TRUE(got.dist[x] == want.dist[x] ||
+                        (std::isnan(got.dist[x]) && std::isnan(want.dist[x])))
+                << "node " << x;
+        long_runs += want.passes > 255;
+        sorted_long_runs += sorted && want.passes > 255;
+        circuits += want.code == TAVOLIB_PATH_POSITIVE_CIRCUIT;
+    }
+    EXPECT_GT(long_runs, 10);
+    EXPECT_GT(sorted_long_runs, 5);
+    EXPECT_GT(circuits, 50);
 }
 
 } // namespace
