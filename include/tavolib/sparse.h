@@ -82,7 +82,7 @@ void mpdspmas_(int *m, int *n, double *a, int *nel, int *ind, double *x, double 
  * mb x nb (leading dimension mb); a 1 x 1 B is used for every position of
  * a block of more than one.  R is mr x nr (mr: ma, or the largest listed
  * row when larger; nr likewise), rows in order and columns increasing.  A
- * number listed twice takes B's row (column) of its first position; a
+ * number listed twice takes B's row (column) of its last position; a
  * number below 1 selects nothing.  PCZERO values of B are not stored, so
  * assigning PCZERO removes an entry.  nelr: capacity in, count out.  The
  * capacity tests: the whole matrix must fit (mb * nb, or ma * na for a

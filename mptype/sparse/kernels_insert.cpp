@@ -3,10 +3,12 @@
 //
 // The result is written row by row; in a row, A's remaining entries and
 // the listed columns are merged in increasing column order (a listed
-// column replaces A's entry there).  Listed rows and columns are found by
-// their first position in their list.  A list in strictly increasing
-// order (the usual ranges) is walked with a cursor; any other list is
-// searched, which costs its length for each lookup.
+// column replaces A's entry there).  A number listed more than once
+// takes B's row (column) of its last position, as the host's findl_
+// finds it, so that repeated indices act as repeated assignments.  A list
+// in strictly increasing order (the usual ranges) is walked with a
+// cursor; any other list is searched, which costs its length for each
+// lookup.
 #include "include/tavolib/sparse.h"
 #include "mptype/sparse/kernels_internal.h"
 
@@ -32,12 +34,10 @@ struct List {
             increasing = v[k - 1] < v[k];
     }
     bool all() const { return n < 0; }
-    // The first 1-based position of x, 0 when absent.
+    // The last 1-based position of x, 0 when absent.
     int find(int x) const {
-        for (int k = 0; k < n; ++k)
-            if (v[k] == x)
-                return k + 1;
-        return 0;
+        int count = n;
+        return findl_(&x, const_cast<int *>(v), &count);
     }
     // The largest number, 0 for an empty list.
     int largest() const {
@@ -46,20 +46,21 @@ struct List {
             best = std::max(best, v[k]);
         return best;
     }
-    // The smallest listed number above x with its first position, or
-    // INT_MAX when none; `cursor` speeds up increasing lists walked upward.
-    int next_above(int x, int &position, int &cursor) const {
+    // The smallest listed number above x with its last position, or
+    // kNone; `cursor` speeds up increasing lists walked upward.
+    static constexpr long kNone = LONG_MAX;
+    long next_above(long x, int &position, int &cursor) const {
         if (increasing) {
             while (cursor < n && v[cursor] <= x)
                 ++cursor;
             if (cursor == n)
-                return INT_MAX;
+                return kNone;
             position = cursor + 1;
             return v[cursor];
         }
-        int best = INT_MAX;
+        long best = kNone;
         for (int k = 0; k < n; ++k)
-            if (v[k] > x && v[k] < best) {
+            if (v[k] > x && v[k] <= best) {
                 best = v[k];
                 position = k + 1;
             }
@@ -182,19 +183,19 @@ struct Insert {
     // [ka, ka + count) of that row.
     bool merged_row(Builder &out, int p, long ka, int count) const {
         int position = 0, cursor = 0;
-        int listed = cols.next_above(0, position, cursor);
+        long listed = cols.next_above(0, position, cursor);
         const long enda = ka + count;
         while (ka < enda || listed <= nr) {
-            const int ca = ka < enda ? a.column[ka] : INT_MAX;
+            const long ca = ka < enda ? a.column[ka] : List::kNone;
             if (listed <= nr && listed <= ca) {
                 const Value v = b_at(p, position);
-                if (!rejected(v, false) && !out.store(listed, v))
+                if (!rejected(v, false) && !out.store(int(listed), v))
                     return false;
                 if (ca == listed)
                     ++ka;
                 listed = cols.next_above(listed, position, cursor);
             } else {
-                if (!out.store(ca, av.at(ka)))
+                if (!out.store(int(ca), av.at(ka)))
                     return false;
                 ++ka;
             }

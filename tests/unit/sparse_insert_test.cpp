@@ -17,10 +17,11 @@ struct Block {
     int ni = kAll, nj = kAll;
 };
 
-int first_position(const std::vector<int> &list, int n, int x) {
-    for (int k = 0; k < n; ++k)
-        if (list[k] == x)
-            return k + 1;
+// A repeated number takes its last position: repeated assignments.
+int last_position(const std::vector<int> &list, int n, int x) {
+    for (int k = n; k > 0; --k)
+        if (list[k - 1] == x)
+            return k;
     return 0;
 }
 
@@ -42,9 +43,9 @@ Dense assign_dense(const Dense &a, const Block &blk, const Dense &b) {
             r.stored[i + size_t(j) * mr] = a.is_stored(i, j);
         }
     for (int i = 1; i <= mr; ++i) {
-        const int p = all_rows ? (i <= a.m ? i : 0) : first_position(blk.rows, blk.ni, i);
+        const int p = all_rows ? (i <= a.m ? i : 0) : last_position(blk.rows, blk.ni, i);
         for (int j = 1; p && j <= nr; ++j) {
-            const int q = all_cols ? (j <= a.n ? j : 0) : first_position(blk.cols, blk.nj, j);
+            const int q = all_cols ? (j <= a.n ? j : 0) : last_position(blk.cols, blk.nj, j);
             if (!q)
                 continue;
             const double v = broadcast ? b.v[0] : b.at(p - 1, q - 1);
