@@ -21,7 +21,7 @@ void set_front_end(FrontEnd *fe) { chosen = fe; }
 
 void ScriptedFrontEnd::log(const std::string &text) {
     if (messages_.size() >= message_log_limit)
-        messages_.pop_front();
+        messages_.erase(messages_.begin()); // moves, only once the log is full
     messages_.push_back(cut_utf8(text, message_limit));
 }
 

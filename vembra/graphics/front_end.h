@@ -12,7 +12,6 @@
 #include "vembra/graphics/display_list.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -91,7 +90,7 @@ class ScriptedFrontEnd final : public FrontEnd {
     // false when the queue is full
     bool queue(DialogAnswer a);
     std::size_t queued() const { return answers_.size() - next_; }
-    const std::deque<std::string> &messages() const { return messages_; }
+    const std::vector<std::string> &messages() const { return messages_; }
     void clear_messages() { messages_.clear(); }
     void reset(); // answers and messages
 
@@ -99,7 +98,7 @@ class ScriptedFrontEnd final : public FrontEnd {
     void log(const std::string &text);
     std::vector<DialogAnswer> answers_; // front first
     std::size_t next_ = 0;
-    std::deque<std::string> messages_;
+    std::vector<std::string> messages_;
 };
 ScriptedFrontEnd &scripted_front_end();
 

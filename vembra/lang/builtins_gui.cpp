@@ -160,7 +160,7 @@ std::vector<Value> bi_gui_messages(Interpreter &, CallContext &c) {
         clear = true;
     }
     g::ScriptedFrontEnd &fe = g::scripted_front_end();
-    Value v = string_column({fe.messages().begin(), fe.messages().end()});
+    Value v = string_column(fe.messages());
     if (clear) fe.clear_messages();
     return one(v);
 }
