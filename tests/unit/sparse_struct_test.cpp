@@ -190,7 +190,7 @@ void check_extract(const Dense &da, const std::vector<int> &rows, bool all_rows,
 
 TEST(SparseStruct, ExtractionWithEveryKindOfList) {
     std::mt19937 g(11);
-    Dense da = random_dense(g, 5, 6, 0.5);
+    Dense da = random_dense(g, 5, 6, 0.8);
     struct Case {
         std::vector<int> rows;
         bool all_rows;
@@ -200,6 +200,7 @@ TEST(SparseStruct, ExtractionWithEveryKindOfList) {
         {{}, true, {}, true},                  // A(:, :)
         {{2, 4}, false, {}, true},             // whole rows
         {{}, true, {1, 3, 6}, false},          // increasing columns
+        {{}, true, {4}, false},                // one column: searched in long rows
         {{5, 1, 1}, false, {6, 2, 4}, false},  // unordered, rows repeated
         {{3}, false, {2, 2, 5, 2}, false},     // repeated columns
         {{1, 2, 3, 4, 5}, false, {}, false},   // no columns

@@ -144,6 +144,15 @@ int find_col(const int *col, int lo, int hi, int c) {
     return lo;
 }
 
+// True when k binary searches in a row of len entries cost less than
+// walking it: then extracting a few columns costs the entries moved.
+bool search_is_cheaper(int k, int len) {
+    int bits = 1;
+    while ((1 << bits) <= len && bits < 31)
+        ++bits;
+    return (long long)k * bits < len;
+}
+
 } // namespace
 
 // R <- A(rows, cols); see dspe2_.  Returns 0, 1 when out is too small, 2
@@ -181,7 +190,7 @@ int extract(int m, int n, Parts a, const int *ind, Index rows_, Index cols_, Out
             for (int k = lo; k < hi; ++k)
                 if (!w.put(acol[k], a.r[k], part(a.s, k, 0)))
                     return 1;
-        } else if (distinct) {
+        } else if (distinct && !(cols.increasing && search_is_cheaper(cols.count, hi - lo))) {
             // Walk the row: entries come out in list order when the list
             // increases, and are sorted by their new column otherwise.
             for (int k = lo; k < hi; ++k)
@@ -190,7 +199,8 @@ int extract(int m, int n, Parts a, const int *ind, Index rows_, Index cols_, Out
             if (!cols.increasing)
                 sort_row(w, first, w.q);
         } else {
-            // Repeated columns: look every listed column up in the row.
+            // Repeated columns, or a few columns of a long row: look every
+            // listed column up in the row (in list order).
             for (int l = 0; l < cols.count; ++l) {
                 const int k = find_col(acol, lo, hi, cols.v[l]);
                 if (k < hi && acol[k] == cols.v[l] && !w.put(l + 1, a.r[k], part(a.s, k, 0)))
