@@ -26,6 +26,8 @@ constexpr int kMargin = 8;
 
 int work_start() { return variable_start(vstk_.stack_top + 1) + 1 + kMargin; }
 
+// The host names the argument in error_word in its message: the size
+// is argument 3, the positions 1, the values 2.
 int fail_at(int argument, int code) {
     iop_.error_word = argument;
     return fail(code);
@@ -62,9 +64,9 @@ int sparse_of_one(const SpOperand &x, int il) {
 // Reads the size argument [m, n]; false after the error.
 bool read_size(const SpOperand &s, int &m, int &n) {
     if (!s.full() || s.c || s.m < 0)
-        return fail_at(1, 52), false;
+        return fail_at(3, 52), false;
     if (s.elements() != 2)
-        return fail_at(1, 60), false;
+        return fail_at(3, 60), false;
     const double dm = std::trunc(stk(s.l)), dn = std::trunc(stk(s.l + 1));
     // Negative, NaN or beyond 32 bits: no size.
     if (!(dm >= 0 && dm <= INT_MAX / 4) || !(dn >= 0 && dn <= INT_MAX / 4))
@@ -89,9 +91,9 @@ int sparse_of_triplets(int rhs, int slot) {
     const SpOperand ij = decode_sp_operand(slot);
     const SpOperand v = decode_sp_operand(slot + 1);
     if (!ij.full() || ij.c || ij.m < 0)
-        return fail_at(2, 52);
+        return fail_at(1, 52);
     if (ij.m != 0 && ij.m != 2 && ij.n != 2)
-        return fail_at(2, 60);
+        return fail_at(1, 60);
     int nel = int(ij.elements() / 2);
     const bool boolean = v.base == kBooleanFull && v.type == kBooleanFull;
     if (!boolean && (!v.full() || v.m < 0))

@@ -2,8 +2,13 @@
 // full data and from triplets, taking them apart, and making them full.
 #include "tests/unit/sparse_gateway_fixture.h"
 
+#include "host/vembra_numerics.h"
+
 #include <climits>
+#include <cstdlib>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -142,12 +147,14 @@ TEST(SparseConvert, BuildFromTripletsRefusesBadInput) {
         Mat ij, v, size;
         int rhs, code, error_word;
     } cases[] = {
-        {"size not real", plain(mat(1, 2, {1, 1})), scalar(1), cmat(1, 2, {2, 2}, {0, 0}), 3, 52, 1},
-        {"size of three", plain(mat(1, 2, {1, 1})), scalar(1), plain(row({2, 2, 2})), 3, 60, 1},
+        {"size not real", plain(mat(1, 2, {1, 1})), scalar(1), cmat(1, 2, {2, 2}, {0, 0}), 3, 52, 3},
+        {"size of three", plain(mat(1, 2, {1, 1})), scalar(1), plain(row({2, 2, 2})), 3, 60, 3},
         {"negative size", plain(mat(1, 2, {1, 1})), scalar(1), plain(row({-1, 2})), 3, 60, -1},
         {"NaN size", plain(mat(1, 2, {1, 1})), scalar(1), plain(row({NAN, 2})), 3, 60, -1},
         {"size beyond 32 bits", plain(mat(1, 2, {1, 1})), scalar(1), plain(row({1e10, 2})), 3, 60, -1},
-        {"ij of three columns", plain(mat(1, 3, {1, 1, 1})), scalar(1), plain(row({2, 2})), 3, 60, 2},
+        {"ij of three columns", plain(mat(1, 3, {1, 1, 1})), scalar(1), plain(row({2, 2})), 3, 60, 1},
+        {"ij complex", cmat(1, 2, {1, 1}, {1, 0}, 1), scalar(1), plain(row({2, 2})), 3, 52, 1},
+        {"v a string", plain(mat(1, 2, {1, 1})), mat(1, 1, {0}, 10), plain(row({2, 2})), 3, 52, 2},
         {"more values than positions", plain(mat(1, 2, {1, 1})), row({1, 2}), plain(row({2, 2})), 3,
          60, 2},
         {"positions but no values", plain(mat(1, 2, {1, 1})), empty(), empty(), 2, 60, 2},
@@ -281,6 +288,67 @@ TEST(SparseDisplay, ShowsTheFullForm) {
         EXPECT_EQ(shown([&](Stack &st) { push_sparse(st, sparse_of(a)); }), full);
         EXPECT_EQ(shown([&](Stack &st) { push_sparse_reference(st, sparse_of(a)); }), full);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Saves `s` (function 4) to a fresh file and loads it back (function 5);
+// returns the loaded top variable.
+int save_and_load(const Sp &s, Sp &loaded, std::string &message) {
+    char path[] = "/tmp/sparse_gateway_XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    int rc = 0;
+    {
+        Stack st;
+        const int unit = vembra_unit_open(path, "wb");
+        push_sparse(st, s);
+        st.push(scalar(unit, 1));
+        rc = spelm(st, 4, 2);
+        vembra_unit_close(unit);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(vstk_.stack_top, 1);
+    }
+    {
+        Stack st;
+        const int unit = vembra_unit_open(path, "rb");
+        st.push(scalar(unit, 1));
+        rc = spelm(st, 5, 1);
+        vembra_unit_close(unit);
+        message = st.message();
+        if (rc == 0)
+            loaded = top_sparse();
+    }
+    unlink(path);
+    return rc;
+}
+
+TEST(SparseFiles, SaveAndLoadKeepEveryBit) {
+    std::mt19937 g(13);
+    Mat a = random_dense(g, 5, 7, 0.4);
+    a.re[3] = NAN;
+    a.re[5] = kInf;
+    const Sp cases[] = {sparse_of(a), sparse_of(random_dense(g, 3, 3, 0.5, true)),
+                        sparse_of(mat(4, 2, std::vector<double>(8, E)))};
+    for (const Sp &s : cases) {
+        Sp loaded;
+        std::string message;
+        ASSERT_EQ(save_and_load(s, loaded, message), 0) << message;
+        EXPECT_TRUE(same_sparse(loaded, s));
+    }
+    // A plain sparse record loads as a max-plus one; a boolean one has no
+    // values to load and is refused.
+    Sp plain_sparse = sparse_of(mat(1, 2, {0, 3}), 5), loaded;
+    std::string message;
+    ASSERT_EQ(save_and_load(plain_sparse, loaded, message), 0) << message;
+    EXPECT_EQ(loaded.type, 261);
+    Sp boolean = sparse_of(mat(1, 2, {0, E}), 6);
+    boolean.re.clear();
+    EXPECT_EQ(save_and_load(boolean, loaded, message), 9999);
+    EXPECT_EQ(message, "load: the saved variable is not a sparse matrix of numbers");
 }
 
 } // namespace

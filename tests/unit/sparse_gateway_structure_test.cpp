@@ -14,11 +14,16 @@ Mat plain(Mat x) {
     return x;
 }
 
+// Both parts of a complex matrix move together.
 Mat transposed(const Mat &a) {
     Mat t = mat(a.n, a.m, std::vector<double>(a.re.size()));
+    t.im.resize(a.im.size());
     for (int i = 0; i < a.m; ++i)
-        for (int j = 0; j < a.n; ++j)
+        for (int j = 0; j < a.n; ++j) {
             t.re[size_t(j + i * a.n)] = a.re[size_t(i + j * a.m)];
+            if (a.complex())
+                t.im[size_t(j + i * a.n)] = a.im[size_t(i + j * a.m)];
+        }
     return t;
 }
 
@@ -26,8 +31,11 @@ Mat transposed(const Mat &a) {
 Mat block(const Mat &a, const std::vector<int> &rows, const std::vector<int> &cols) {
     Mat b = mat(int(rows.size()), int(cols.size()), {});
     for (int c : cols)
-        for (int r : rows)
+        for (int r : rows) {
             b.re.push_back(a.re[size_t(r - 1 + (c - 1) * a.m)]);
+            if (a.complex())
+                b.im.push_back(a.im[size_t(r - 1 + (c - 1) * a.m)]);
+        }
     return b;
 }
 
@@ -281,6 +289,50 @@ TEST(SparseGatewayExtract, Errors) {
     push_sparse_reference(st, s);
     ASSERT_EQ(st.run(impspops_, 3, 3), 0);
     EXPECT_TRUE(equal(st.top(), empty()));
+}
+
+// ---- complex data ----------------------------------------------------------------
+
+TEST(SparseGatewayComplex, BothPartsMoveInEveryRearrangement) {
+    std::mt19937 g(26);
+    const Mat a = random_dense(g, 4, 5, 0.5, true);
+    const Sp s = sparse_of(a);
+    {
+        Stack st;
+        push_sparse(st, s);
+        ASSERT_EQ(st.run(impspops_, 5, 1), 0);
+        EXPECT_TRUE(equal(dense_of(top_sparse()), transposed(a)));
+    }
+    {
+        Stack st;
+        st.push(index_of({4, 1}));
+        st.push(index_of({5, 2, 3}));
+        push_sparse_reference(st, s);
+        ASSERT_EQ(st.run(impspops_, 3, 3), 0);
+        EXPECT_TRUE(equal(dense_of(top_sparse()), block(a, {4, 1}, {5, 2, 3})));
+    }
+    {
+        Stack st; // [S; S]
+        push_sparse(st, s);
+        push_sparse(st, s);
+        ASSERT_EQ(st.run(impspops_, 4, 2), 0);
+        EXPECT_TRUE(equal(dense_of(top_sparse()), block(a, {1, 2, 3, 4, 1, 2, 3, 4}, {1, 2, 3, 4, 5})));
+    }
+    {
+        Stack st; // a complex block into a real matrix, and a real one into S
+        const Mat r = random_dense(g, 4, 5, 0.5);
+        const Mat b = cmat(1, 2, {1, E}, {E, 2});
+        st.push(index_of({3}));
+        st.push(index_of({2, 4}));
+        st.push(b);
+        push_sparse_reference(st, sparse_of(r));
+        ASSERT_EQ(st.run(impspops_, 2, 4), 0);
+        Mat want = r;
+        want.im.assign(want.re.size(), E);
+        want.re[2 + 4] = 1, want.im[2 + 4] = E;
+        want.re[2 + 12] = E, want.im[2 + 12] = 2;
+        EXPECT_TRUE(equal(dense_of(top_sparse()), want));
+    }
 }
 
 // ---- insertion -------------------------------------------------------------------
