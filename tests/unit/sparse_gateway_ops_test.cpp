@@ -326,3 +326,37 @@ TEST(SparseGatewayMaxProduct, OneResultEmptyAndErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// Operands held by reference (named variables) are only read, also by
+// the operations that rewrite values where they lie.
+TEST(SparseGatewayReferences, NamedOperandsAreOnlyRead) {
+    const Sp s = sparse_of(mat(2, 3, {1, E, E, 0, 3, E}));
+    const Sp t = sparse_of(mat(2, 3, {2, 2, E, E, E, 9}));
+    struct Case {
+        const char *what;
+        int code;
+        bool second_sparse;
+        Mat second;
+    } cases[] = {
+        {"S * 3", 7, false, scalar(3)},
+        {"S * (1, 2)", 7, false, cmat(1, 1, {1}, {2})},
+        {"S + T", 6, true, Mat{}},
+        {"[S, T]", 1, true, Mat{}},
+        {"S == T", 8, true, Mat{}},
+    };
+    for (const Case &c : cases) {
+        Stack st;
+        const int k = push_sparse_reference(st, s);
+        if (c.second_sparse)
+            push_sparse(st, t);
+        else
+            st.push(c.second);
+        ASSERT_EQ(st.run(impspops_, c.code, 2), 0) << c.what;
+        EXPECT_EQ(vstk_.stack_top, 1) << c.what;
+        EXPECT_TRUE(same_sparse(read_sparse(variable_start(k)), s)) << c.what;
+    }
+}
+
+} // namespace
