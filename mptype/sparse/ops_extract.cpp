@@ -85,16 +85,27 @@ int as_column(SpCall &call, const SpOperand &a) {
     return 0;
 }
 
+// What is settled before any index is read: a matrix that is not sparse
+// is the host's, an empty one gives the empty result, the identity-shaped
+// form has no entries to index.  True when `result` ends the call.
+bool settled_before_indices(SpCall &call, const SpOperand &a, int &result) {
+    if (!a.sparse())
+        result = decline(call);
+    else if (a.empty())
+        result = empty_maxplus(call.slot_il);
+    else if (a.m < 0)
+        result = fail(14);
+    else
+        return false;
+    return true;
+}
+
 int extract_one(SpCall &call) {
     const SpOperand &i = call.op[0];
     const SpOperand &a = call.op[1];
     const int il = call.slot_il;
-    if (!a.sparse())
-        return decline(call);
-    if (a.empty())
-        return empty_maxplus(il);
-    if (a.m < 0)
-        return fail(14);
+    if (int result = 0; settled_before_indices(call, a, result))
+        return result;
     if (i.full() && i.m == -1) { // A(:)
         if (a.n == 1) {
             place_operand(il, a);
@@ -131,12 +142,8 @@ int extract_two(SpCall &call) {
     const SpOperand &j = call.op[1];
     const SpOperand &a = call.op[2];
     const int il = call.slot_il;
-    if (!a.sparse())
-        return decline(call);
-    if (a.empty())
-        return empty_maxplus(il);
-    if (a.m < 0)
-        return fail(14);
+    if (int result = 0; settled_before_indices(call, a, result))
+        return result;
     int lw = call.work;
     List rows, cols;
     if (!list_of(i, a.m, 11, lw, rows))
