@@ -28,12 +28,13 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language
 # fuzz_parser: the language alone.  fuzz_language: with the plug-ins and
 # files confined to a scratch folder, seeded by both corpora.  New inputs
-# go to build/fuzz/corpus-*, never into the sources.
+# go to build/fuzz/corpus-*, never into the sources.  A request past 1 GiB
+# (a Karp table or an arena as large as the machine allows) gets NULL, so
+# the fuzzers run the failure paths instead of reporting the size.
 mkdir -p build/fuzz/corpus-parser build/fuzz/corpus-language
-ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-  build/fuzz/tests/fuzz/fuzz_parser -max_total_time="$fuzz_seconds" -timeout=10 \
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=1024
+build/fuzz/tests/fuzz/fuzz_parser -max_total_time="$fuzz_seconds" -timeout=10 \
   -rss_limit_mb=2048 build/fuzz/corpus-parser tests/fuzz/corpus
-ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-  build/fuzz/tests/fuzz/fuzz_language -max_total_time="$fuzz_seconds" -timeout=10 \
+build/fuzz/tests/fuzz/fuzz_language -max_total_time="$fuzz_seconds" -timeout=10 \
   -rss_limit_mb=3072 -dict=tests/fuzz/language.dict \
   build/fuzz/corpus-language tests/fuzz/corpus_language tests/fuzz/corpus
