@@ -3,6 +3,8 @@
 // concatenation and comparisons, on a laid-out host stack.
 #include "tests/unit/sparse_gateway_fixture.h"
 
+#include <functional>
+
 namespace {
 
 using namespace mptest;
@@ -356,6 +358,49 @@ TEST(SparseGatewayReferences, NamedOperandsAreOnlyRead) {
         ASSERT_EQ(st.run(impspops_, c.code, 2), 0) << c.what;
         EXPECT_EQ(vstk_.stack_top, 1) << c.what;
         EXPECT_TRUE(same_sparse(read_sparse(variable_start(k)), s)) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The full max-plus product of the dense forms, by the full gateway (its
+// complex kernel traces: the trace is not shown).
+Mat full_product(const Mat &a, const Mat &b) {
+    Stack st;
+    st.push(a);
+    st.push(b);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(st.op(8, 2), 0);
+    testing::internal::GetCapturedStdout();
+    return st.top();
+}
+
+TEST(SparseGatewayProduct, ComplexMixedProductsEqualTheFullProduct) {
+    std::mt19937 g(14);
+    const Mat s = random_dense(g, 3, 4, 0.5, true);
+    const Mat f = random_dense(g, 4, 2, 0.9, true), r = random_dense(g, 2, 3, 0.9);
+    const struct {
+        const char *what;
+        Mat a, b;
+        bool a_sparse;
+    } cases[] = {
+        {"complex S * complex A", s, f, true},
+        {"real A * complex S", r, s, false},
+        {"complex S * real A", s, random_dense(g, 4, 2, 0.9), true},
+    };
+    for (const auto &c : cases) {
+        Stack st;
+        if (c.a_sparse) {
+            push_sparse(st, sparse_of(c.a));
+            st.push(c.b);
+        } else {
+            st.push(c.a);
+            push_sparse(st, sparse_of(c.b));
+        }
+        ASSERT_EQ(st.run(impspops_, 7, 2), 0) << c.what;
+        EXPECT_TRUE(equal(st.top(), full_product(c.a, c.b))) << c.what;
     }
 }
 

@@ -482,3 +482,47 @@ TEST(SparseGatewayInsert, Errors) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SparseGatewayInsert, SparseBlocksStoreTheirEntriesAndRemoveTheRest) {
+    std::mt19937 g(27);
+    const Mat a = random_dense(g, 4, 4, 0.8);
+    const Mat b = mat(2, 2, {5, E, E, 6});
+    Mat want = a;
+    const int rows[] = {1, 3}, cols[] = {2, 4};
+    for (int q = 0; q < 2; ++q)
+        for (int p = 0; p < 2; ++p)
+            want.re[size_t(rows[p] - 1 + (cols[q] - 1) * 4)] = b.re[size_t(p + q * 2)];
+    {
+        Stack st; // S([1 3], [2 4]) = sparse B
+        st.push(index_of({1, 3}));
+        st.push(index_of({2, 4}));
+        push_sparse(st, sparse_of(b));
+        push_sparse_reference(st, sparse_of(a));
+        ASSERT_EQ(st.run(impspops_, 2, 4), 0);
+        EXPECT_TRUE(same_sparse(top_sparse(), sparse_of(want)));
+    }
+    {
+        Stack st; // v([2 3]) = sparse column
+        st.push(index_of({2, 3}));
+        push_sparse(st, sparse_of(mat(2, 1, {E, 4})));
+        push_sparse_reference(st, sparse_of(mat(3, 1, {1, 2, 3})));
+        ASSERT_EQ(st.run(impspops_, 2, 3), 0);
+        EXPECT_TRUE(same_sparse(top_sparse(), sparse_of(mat(3, 1, {1, E, 4}))));
+    }
+}
+
+TEST(SparseGatewayCompare, ComplexValuesCompareBothParts) {
+    const Mat a = cmat(1, 3, {1, 2, E}, {0, 5, E});
+    const Mat b = cmat(1, 3, {1, 2, E}, {0, 4, E});
+    Stack st;
+    push_sparse(st, sparse_of(a));
+    push_sparse(st, sparse_of(b));
+    ASSERT_EQ(st.run(impspops_, 8, 2), 0);
+    Sp want = sparse_of(mat(1, 3, {1, E, 1}), 6);
+    want.re.clear();
+    EXPECT_TRUE(same_sparse(top_sparse(), want));
+}
+
+} // namespace
