@@ -15,7 +15,7 @@ const std::unordered_map<std::string_view, const Builtin *> &registry() {
         std::unordered_map<std::string_view, const Builtin *> m;
         for (const Builtin *t : {matrix_builtins(), reduce_builtins(), math_builtins(), text_builtins(),
                                  file_builtins(), check_builtins(), system_builtins(), maxplus_builtins(),
-                                 mpfile_builtins(), graphgen_builtins(), gui_builtins(),
+                                 mpfile_builtins(), graphgen_builtins(), gui_builtins(), vemglist_builtins(),
                                  threads_builtins()})
             for (const Builtin *b = t; b->name; ++b) m.emplace(b->name, b);
         return m;

@@ -22,6 +22,7 @@ const Builtin *mpfile_builtins();
 const Builtin *graphgen_builtins();
 const Builtin *threads_builtins();
 const Builtin *gui_builtins();
+const Builtin *vemglist_builtins();
 
 // Error 39 unless lo <= number of arguments <= hi.
 void want_args(const CallContext &c, int lo, int hi);

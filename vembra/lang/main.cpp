@@ -5,9 +5,11 @@
 #include "values.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +24,26 @@ const char kUsage[] =
     "  --help           this text\n"
     "\n"
     "A failed statement prints \"error N: message\"; a failed file or -e exits 1.\n";
+
+#ifndef VEMBRA_BUILD_VEM_DIR
+#define VEMBRA_BUILD_VEM_DIR ""
+#endif
+#ifndef VEMBRA_INSTALL_VEM_DIR
+#define VEMBRA_INSTALL_VEM_DIR ""
+#endif
+
+// The graph window finds its help files under VEM; when the user has not
+// set it, it names this installation (the build tree when run from there).
+void set_vem_home() {
+    if (std::getenv("VEM"))
+        return;
+    std::string build = VEMBRA_BUILD_VEM_DIR;
+    struct stat st;
+    bool in_build = !build.empty() && stat((build + "/X11_defaults").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::string home = in_build ? build : std::string(VEMBRA_INSTALL_VEM_DIR);
+    if (!home.empty())
+        setenv("VEM", home.c_str(), 0);
+}
 
 bool run_script(vembra::lang::Interpreter &in, const std::string &file) {
     std::string text;
@@ -66,6 +88,7 @@ int main(int argc, char **argv) {
             file = a;
         }
     }
+    set_vem_home();
     try {
         load_default_plugins(plugins);
     } catch (const VemError &e) {

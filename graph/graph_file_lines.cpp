@@ -1,0 +1,83 @@
+// Lines and fields of a .graph file.
+#include "graph/graph_file_lines.h"
+#include "window/dialog.h"
+#include "window/modes.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace graph_file {
+
+int read_lines(std::FILE *file, Lines &lines) {
+    char buffer[GRAPH_LINE_MAX + 2]; // the line, its newline and the NUL
+    while (std::fgets(buffer, sizeof buffer, file)) {
+        std::size_t n = std::strlen(buffer);
+        bool ended = n > 0 && buffer[n - 1] == '\n';
+        if (ended)
+            buffer[--n] = '\0';
+        if (n > 0 && buffer[n - 1] == '\r')
+            buffer[--n] = '\0'; // a file that went through another system
+        if (!ended && n > GRAPH_LINE_MAX)
+            return static_cast<int>(lines.size()) + 1;
+        lines.emplace_back(buffer, n);
+    }
+    return 0;
+}
+
+bool Fields::more() {
+    while (*rest_ == ' ' || *rest_ == '\t')
+        ++rest_;
+    return *rest_ != '\0';
+}
+
+std::string Fields::next(const char *what) {
+    if (!more()) {
+        PlexorMessage("Bad graph file. Line %d: %s is missing", line_, what);
+        PlexorAlert();
+        throw BadFile{};
+    }
+    const char *start = rest_;
+    while (*rest_ && *rest_ != ' ' && *rest_ != '\t')
+        ++rest_;
+    return std::string(start, static_cast<std::size_t>(rest_ - start));
+}
+
+void Fields::fail(const char *what, const std::string &field) {
+    std::string shown = field.substr(0, 40);
+    PlexorMessage("Bad graph file. Line %d: \"%s\" is not %s", line_, shown.c_str(), what);
+    PlexorAlert();
+    throw BadFile{};
+}
+
+std::string Fields::name() {
+    std::string field = next("a name");
+    if (field.size() > GRAPH_NAME_MAX) {
+        PlexorMessage("Bad graph file. Line %d: a name is longer than %d characters", line_, GRAPH_NAME_MAX);
+        PlexorAlert();
+        throw BadFile{};
+    }
+    return field;
+}
+
+int Fields::integer() {
+    std::string field = next("a whole number");
+    char *end = nullptr;
+    errno = 0;
+    long value = std::strtol(field.c_str(), &end, 10);
+    if (end == field.c_str() || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        fail("a whole number", field);
+    return static_cast<int>(value);
+}
+
+double Fields::real() {
+    std::string field = next("a number");
+    char *end = nullptr;
+    double value = std::strtod(field.c_str(), &end);
+    if (end == field.c_str() || *end != '\0')
+        fail("a number", field);
+    return value;
+}
+
+} // namespace graph_file

@@ -1,0 +1,167 @@
+// Reading a handed-over graph into a window: the file is decoded and
+// checked whole before the window changes, so a truncated or hostile file
+// gives one clear message and leaves the window as it was.
+#include "graph/graph_file_lines.h"
+#include "graph/handover.h"
+#include "host/libvembra.h"
+#include "window/dialog.h"
+#include "window/draw.h"
+#include "window/modes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+bool font_known(int size) {
+    return size == 8 || size == 10 || size == 12 || size == 14 || size == 18 || size == 24;
+}
+
+char *copy_or_null(const std::string &s) {
+    if (s.empty())
+        return nullptr;
+    char *copy = vemgraph_strdup(s.c_str());
+    if (!copy)
+        throw std::bad_alloc();
+    return copy;
+}
+
+// The graph of the columns in a new record, or NULL after the message.
+PlexorGraph *build(const handover::Columns &c) {
+    PlexorGraph *pg = AllocPlexorGraph("pipo");
+    if (!pg)
+        return nullptr;
+    Graph *g = pg->graph;
+    try {
+        g->directed = c.directed;
+        g->node_diameter = c.defaults[0] < 1 ? 20 : c.defaults[0];
+        g->node_border = c.defaults[1] < 1 ? 2 : c.defaults[1];
+        g->arc_width = c.defaults[2] < 1 ? 1 : c.defaults[2];
+        g->arc_hiwidth = c.defaults[3] < 1 ? 3 : c.defaults[3];
+        g->font_size = font_known(c.defaults[4]) ? c.defaults[4] : 12;
+        for (int k = 1; k <= c.arcs; ++k) {
+            Arc *arc = ArcAlloc(k);
+            if (!arc || !push_front_checked(g->arcs, arc)) {
+                std::free(arc);
+                throw std::bad_alloc();
+            }
+            g->arc_number = k;
+        }
+        for (int k = 1; k <= c.nodes; ++k) {
+            Node *node = NodeAlloc(k);
+            if (!node || !push_front_checked(g->nodes, node)) {
+                if (node) {
+                    DestroyList(node->connected_arcs);
+                    DestroyList(node->loop_arcs);
+                    std::free(node);
+                }
+                throw std::bad_alloc();
+            }
+            g->node_number = k;
+        }
+        MakeArraysGraph(g);
+        if ((c.arcs > 0 && g->arc_array_size != c.arcs) || (c.nodes > 0 && g->node_array_size != c.nodes))
+            throw std::bad_alloc();
+        for (int k = 1; k <= c.nodes; ++k) {
+            auto i = static_cast<std::size_t>(k - 1);
+            Node *node = GetNode(k, g);
+            node->name = copy_or_null(c.node_names[i]);
+            if (c.node_labels)
+                node->label = copy_or_null(c.node_label[i]);
+            node->type = c.node_type[i];
+            if (node->type == NODE_SOURCE && push_front_checked(g->sources, node))
+                g->source_number += 1;
+            else if (node->type == NODE_SINK && push_front_checked(g->sinks, node))
+                g->sink_number += 1;
+            node->x = c.node_x[i];
+            node->y = c.node_y[i];
+            node->color = c.node_color[i];
+            node->diameter = c.node_diameter[i] < 0 ? 0 : c.node_diameter[i];
+            node->border = c.node_border[i] < 0 ? 0 : c.node_border[i];
+            node->font_size = font_known(c.node_font[i]) ? c.node_font[i] : 0;
+            node->demand = c.node_demand[i];
+        }
+        for (int k = 1; k <= c.arcs; ++k) {
+            auto i = static_cast<std::size_t>(k - 1);
+            Arc *arc = GetArc(k, g);
+            arc->name = copy_or_null(c.arc_names[i]);
+            if (c.arc_labels)
+                arc->label = copy_or_null(c.arc_label[i]);
+            arc->head = GetNode(c.head[i], g);
+            arc->tail = GetNode(c.tail[i], g);
+            if (!arc->head || !arc->tail) {
+                PlexorMessage("Bad node name while reading arc %d in graph file\n", k);
+                PlexorAlert();
+                DestroyPlexorGraph(pg);
+                return nullptr;
+            }
+            arc->color = c.arc_color[i];
+            arc->width = c.arc_width[i] < 0 ? 0 : c.arc_width[i];
+            arc->hiwidth = c.arc_hiwidth[i] < 0 ? 0 : c.arc_hiwidth[i];
+            arc->font_size = font_known(c.arc_font[i]) ? c.arc_font[i] : 0;
+            double *reals[] = {&arc->length,   &arc->cost,     &arc->min_cap, &arc->max_cap,
+                               &arc->q_weight, &arc->q_origin, &arc->weight};
+            for (int r = 0; r < 7; ++r)
+                *reals[r] = c.arc_reals[r][i];
+        }
+    } catch (const std::bad_alloc &) {
+        vemprint("Running out of memory\n");
+        DestroyPlexorGraph(pg);
+        return nullptr;
+    }
+    return pg;
+}
+
+} // namespace
+
+extern "C" PlexorGraph *LoadCommGraph(int window, const char *path, int flag) {
+    handover::Columns c;
+    std::string bytes, why;
+    try {
+        if (!handover::read_file(path ? path : "", bytes, why)) {
+            PlexorMessage("Unable to read transmited graph in file \"%s\" ", path ? path : "");
+            PlexorAlert();
+            return nullptr;
+        }
+        why = handover::decode(bytes, c);
+    } catch (const std::bad_alloc &) {
+        vemprint("Running out of memory\n");
+        return nullptr;
+    }
+    if (!why.empty()) {
+        vemprint("failed to read graph \n");
+        PlexorMessage("The transmitted graph in file \"%s\" cannot be read: %s", path, why.c_str());
+        PlexorAlert();
+        return nullptr;
+    }
+    if (PlexorGraph *old = get_graph_win(window)) {
+        if (flag == 1 && old->mode == MODE_MODIFY) {
+            PlexorMessage("There is a modified graph");
+            PlexorAlert();
+            return nullptr;
+        }
+        if (flag != 1 && (old->mode == MODE_STUDY || old->mode == MODE_MODIFY)) {
+            PlexorMessage("There is already a loaded graph");
+            PlexorAlert();
+            return nullptr;
+        }
+        if (old->mode == MODE_STUDY)
+            StudyQuit(window);
+    }
+    PlexorGraph *pg = build(c);
+    if (!pg)
+        return nullptr;
+    pg->window = window;
+    if (!SetupGraph(pg) || !set_graph_win(window, pg)) {
+        DestroyPlexorGraph(pg);
+        return nullptr;
+    }
+    pg->mode = MODE_STUDY;
+    DisplayMenu(window, MODE_STUDY);
+    ComputeBox(pg);
+    DrawGraph(pg);
+    SetGraphWinName(window, pg->graph->name);
+    return pg;
+}
