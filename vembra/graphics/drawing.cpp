@@ -24,12 +24,13 @@ bool finite(const double *v, int n) {
     return true;
 }
 
-// The mapping of frame f = {xmin, ymin, xmax, ymax} into w's drawing area.
-bool make_scale(const Window &w, const double f[4], Scale &s) {
+// The mapping of frame f = {xmin, ymin, xmax, ymax} into the part r of a
+// drawing area of size wdim, with margins m.
+bool make_scale(const int wdim[2], const double r[4], const double m[4], const double f[4],
+                Scale &s) {
     if (!finite(f, 4) || !(f[2] > f[0]) || !(f[3] > f[1]))
         return false;
-    const double *r = w.view_rect, *m = w.margins;
-    double W = w.wdim[0], H = w.wdim[1];
+    double W = wdim[0], H = wdim[1];
     double width = W * r[2] * (1 - m[0] - m[1]), height = H * r[3] * (1 - m[2] - m[3]);
     double sx = width / (f[2] - f[0]), sy = height / (f[3] - f[1]);
     if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy))
@@ -44,7 +45,7 @@ bool make_scale(const Window &w, const double f[4], Scale &s) {
 void rescale(Window &w) {
     Scale s = w.list.scale();
     const double f[4] = {s.xmin, s.ymin, s.xmax, s.ymax};
-    if (make_scale(w, f, s))
+    if (make_scale(w.wdim, w.view_rect, w.margins, f, s))
         w.list.set_scale(s);
 }
 
@@ -238,12 +239,9 @@ extern "C" void Nsetscale2d_(double *window_rect, double *margins, double *frame
             return;
         std::memcpy(marg, margins, sizeof marg);
     }
-    Window trial = w; // checked on a copy so a bad frame changes nothing
-    std::memcpy(trial.view_rect, rect, sizeof rect);
-    std::memcpy(trial.margins, marg, sizeof marg);
     Scale s = w.list.scale();
-    if (!make_scale(trial, frame, s))
-        return;
+    if (!make_scale(w.wdim, rect, marg, frame, s))
+        return; // a bad frame changes nothing
     std::memcpy(w.view_rect, rect, sizeof rect);
     std::memcpy(w.margins, marg, sizeof marg);
     w.list.set_scale(s);
