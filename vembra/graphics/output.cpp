@@ -125,14 +125,19 @@ extern "C" const char *get_vem_tmp_dir(void) {
     if (!tmp_dir.empty())
         return tmp_dir.c_str();
     const char *base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && base[0] == '/' ? base : "/tmp") + "/vembra-XXXXXX";
-    std::string buffer = templ;
-    if (mkdtemp(buffer.data())) { // mode 0700, a name nobody else holds
-        tmp_dir = buffer;
-        std::atexit(remove_tmp_dir);
-    } else {
-        tmp_dir = "/tmp";
+    for (std::string parent : {std::string(base && base[0] == '/' ? base : ""), std::string("/tmp")}) {
+        if (parent.empty())
+            continue;
+        std::string buffer = parent + "/vembra-XXXXXX";
+        if (mkdtemp(buffer.data())) { // mode 0700, a name nobody else holds
+            tmp_dir = buffer;
+            std::atexit(remove_tmp_dir);
+            return tmp_dir.c_str();
+        }
     }
+    // Never a shared directory, where a planted link could redirect a
+    // print: a path below a device, so every write there fails.
+    tmp_dir = "/dev/null/vembra";
     return tmp_dir.c_str();
 }
 
