@@ -236,19 +236,20 @@ ArcListScan scan_arc_list(const int *ij, int nnodes, int narcs)
     return all;
 }
 
-} // namespace
-
-extern "C" int FordBellman(const int *ij, const double *A, int nnodes, int narcs, int s,
-                           double *dist, int *pred, int *passes)
+// FordBellman; `print` gives its diagnostic lines on standard output.
+int longest_paths(const int *ij, const double *A, int nnodes, int narcs, int s, double *dist,
+                  int *pred, int *passes, bool print)
 {
     // Step 1: the start node (this also covers nnodes < 1), then the arcs,
     // before anything is written.
     if (s < 0 || s >= nnodes) {
-        std::printf("Error: initial point is out of range!\n");
+        if (print)
+            std::printf("Error: initial point is out of range!\n");
         return TAVOLIB_PATH_START_OUT_OF_RANGE;
     }
     if (narcs < 0) {
-        std::printf("Error in FordBellman: number of arcs must not be negative\n");
+        if (print)
+            std::printf("Error in FordBellman: number of arcs must not be negative\n");
         return TAVOLIB_PATH_BAD_NARCS;
     }
     ArcListScan scan{-1, false};
@@ -259,8 +260,9 @@ extern "C" int FordBellman(const int *ij, const double *A, int nnodes, int narcs
     }
     const int bad_arc = scan.first_bad;
     if (bad_arc >= 0) {
-        std::printf("Error in FordBellman: arc %d (%d->%d) has a node outside 0..%d\n",
-                    bad_arc, ij[2 * bad_arc], ij[2 * bad_arc + 1], nnodes - 1);
+        if (print)
+            std::printf("Error in FordBellman: arc %d (%d->%d) has a node outside 0..%d\n",
+                        bad_arc, ij[2 * bad_arc], ij[2 * bad_arc + 1], nnodes - 1);
         return TAVOLIB_PATH_ARC_OUT_OF_RANGE;
     }
 
@@ -282,8 +284,24 @@ extern "C" int FordBellman(const int *ij, const double *A, int nnodes, int narcs
     // Steps 4 and 5.
     *passes = pass;
     if (changed) {
-        std::printf("Error in FordBellman, the digraph contains a circuit with positive weight\n");
+        if (print)
+            std::printf(
+                "Error in FordBellman, the digraph contains a circuit with positive weight\n");
         return TAVOLIB_PATH_POSITIVE_CIRCUIT;
     }
     return TAVOLIB_PATH_OK;
+}
+
+} // namespace
+
+extern "C" int FordBellman(const int *ij, const double *A, int nnodes, int narcs, int s,
+                           double *dist, int *pred, int *passes)
+{
+    return longest_paths(ij, A, nnodes, narcs, s, dist, pred, passes, true);
+}
+
+extern "C" int FordBellman_Quiet(const int *ij, const double *A, int nnodes, int narcs, int s,
+                                 double *dist, int *pred, int *passes)
+{
+    return longest_paths(ij, A, nnodes, narcs, s, dist, pred, passes, false);
 }

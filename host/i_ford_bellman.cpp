@@ -1,5 +1,5 @@
 // iFordBellman: the host function "hFordBellman".  Reads the arc list
-// (1-based), the weights (one column per arc), the node count and the start
+// (1-based), the weights (a row or a column, one per arc), the node count and the start
 // node, runs FordBellman on the host's own storage with 0-based node numbers
 // and hands back the distances, the predecessors (1-based; 0 for a node the
 // start node does not reach) and the number of passes.  The host's arc list
@@ -23,21 +23,23 @@ extern "C" int iFordBellman(char *fname, unsigned long fname_len)
     if (!read_arc_inputs(in) || !read_input(4, "i", m4, n4, l4))
         return 0;
 
-    // This row counts the weights by columns; a weights argument without
-    // rows holds none, so it counts as no arcs rather than one weight per
-    // column read past its end.
-    const int narcs = in.m_w >= 1 ? in.n_w : 0;
+    // One weight per arc, as a row or a column: a column used to count as
+    // one arc and silently drop the others.
+    int narcs = 0;
+    if (!weights_per_arc(in, "Error in FordBellman", narcs))
+        return 0;
     const int nnodes = in.nnodes();
     const int start = first_or(m4, n4, l4, 0); // 1-based; empty is out of range
     int *ij = in.ij();
 
-    if (!arc_list_holds(in, narcs, "Error in FordBellman"))
-        return 0;
-    // A start node out of range is reported by FordBellman itself (with
-    // its own line first); with the start in range the arcs are checked
-    // here, in host numbering.
-    const bool start_in_range = start >= 1 && start <= nnodes;
-    if (start_in_range && !arcs_in_host_range(ij, nnodes, narcs, "Error in FordBellman"))
+    // The start node first, as FordBellman checks it, but here: a failing
+    // call shows one message, not the algorithm's line as well.  Then the
+    // arcs, in host numbering.
+    if (start < 1 || start > nnodes) {
+        vemprint("Error in FordBellman: initial point is out of range");
+        return fail();
+    }
+    if (!arcs_in_host_range(ij, nnodes, narcs, "Error in FordBellman"))
         return 0;
 
     const int rows = nnodes > 0 ? nnodes : 0;
@@ -52,20 +54,13 @@ extern "C" int iFordBellman(char *fname, unsigned long fname_len)
     for (int x = 0; x < rows; ++x)
         pred[x] = -1;
 
-    // The arcs were checked (and may be shifted) only with the start node
-    // in range; otherwise FordBellman refuses the start before reading them.
-    if (start_in_range)
-        shift_arc_list(ij, narcs, -1);
-    const int code = FordBellman(ij, in.weights(), nnodes, narcs, start_in_range ? start - 1 : -1,
-                                 &stk(ldist), pred, &istk(lpasses));
-    if (start_in_range)
-        shift_arc_list(ij, narcs, +1);
+    shift_arc_list(ij, narcs, -1);
+    // Quiet: the message below is the only one a failing call shows.
+    const int code = FordBellman_Quiet(ij, in.weights(), nnodes, narcs, start - 1, &stk(ldist),
+                                       pred, &istk(lpasses));
+    shift_arc_list(ij, narcs, +1);
     if (code == TAVOLIB_PATH_POSITIVE_CIRCUIT) {
         vemprint("Error in FordBellman: the digraph has a circuit with positive weight");
-        return fail();
-    }
-    if (code == TAVOLIB_PATH_START_OUT_OF_RANGE) {
-        vemprint("Error in FordBellman: initial point is out of range");
         return fail();
     }
     if (code != TAVOLIB_PATH_OK) {

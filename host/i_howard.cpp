@@ -1,6 +1,7 @@
 // iHoward and iSemi_Howard: the host functions "Howard" and "Semi_Howard".
-// They read the arc list, weights, node count (and durations), check the
-// arc list against the node count before any work, run the algorithm on
+// They read the arc list, weights (a row or a column, one per arc), node
+// count (and durations), check the arc list against the weights and the
+// node count before any work, run the algorithm on
 // the host's own storage with 0-based node numbers, and hand back chi, v,
 // pi (0-based), NComponents and NIterations.  The host's arc list is
 // shifted back on every path.
@@ -83,9 +84,11 @@ int run_policy_row(char *fname, unsigned long fname_len, bool semi)
     if (semi && !read_input(4, "d", m4, n4, l4))
         return 0;
 
-    // One arc per row of the weights; a matrix without columns (m x 0)
-    // holds no weight at all, so it gives no arcs.
-    const int narcs = in.n_w >= 1 ? in.m_w : 0;
+    // One weight per arc, as a row or a column: a count that differs
+    // from the arc list's is refused rather than read as fewer arcs.
+    int narcs = 0;
+    if (!weights_per_arc(in, texts.prefix, narcs))
+        return 0;
     const int nnodes = in.nnodes();
     int *ij = in.ij();
 
@@ -93,8 +96,6 @@ int run_policy_row(char *fname, unsigned long fname_len, bool semi)
     // algorithm reports nnodes and narcs first, and then never reads ij.
     const bool sized = nnodes > 0 && narcs > 0;
     if (sized) {
-        if (!arc_list_holds(in, narcs, texts.prefix))
-            return 0;
         if (semi && static_cast<long long>(m4) * n4 < narcs) {
             vemprint("%s: %lld durations given, %d are needed (one per arc)", texts.prefix,
                      static_cast<long long>(m4) * n4, narcs);

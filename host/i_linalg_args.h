@@ -5,8 +5,10 @@
 #include "host/libvembra.h"
 #include "host/row_args.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace tavolib::host_linalg {
 
@@ -23,7 +25,9 @@ inline std::size_t elements(int m, int n) {
 }
 
 // The tolerance argument: its first element.  False (reported, call
-// failed) when the argument is empty.
+// failed) when the argument is empty, or not a finite number >= 0: an
+// infinite or NaN tolerance turns the acceptance tests into NaN and every
+// system into one without solutions.
 inline bool read_tolerance(const char *row, int position, double &eps) {
     int m = 0, n = 0, l = 0;
     if (!read_input(position, "d", m, n, l)) return false;
@@ -34,7 +38,27 @@ inline bool read_tolerance(const char *row, int position, double &eps) {
         return false;
     }
     eps = stk(l);
+    if (!std::isfinite(eps) || eps < 0) {
+        vemprint("Error in %s: the tolerance (argument %d) must be a finite number >= 0, not %g\n",
+                 row, position, eps);
+        fail();
+        return false;
+    }
     return true;
+}
+
+// Rows that take matrices of values and return one (products, closures,
+// bases, solvers) keep the algebra: a max-plus result when any of the
+// given inputs is a max-plus matrix, a plain one otherwise.
+inline bool any_maxplus(std::initializer_list<int> inputs) {
+    for (int position : inputs)
+        if (istk(iadr(variable_start(position))) == 257) return true;
+    return false;
+}
+
+// Gives created variable `position` the max-plus type word when `maxplus`.
+inline void keep_algebra(int position, bool maxplus) {
+    if (maxplus) istk(iadr(variable_start(position))) = 257;
 }
 
 // Arguments 1 and 2 (matrices of doubles) and the tolerance, argument 3,
@@ -54,10 +78,11 @@ inline bool read_two_matrices(const char *row, two_matrices &in) {
 }
 
 // Hands the m x k result buffer (released here, always) to the host as
-// variable `position`, output 1.
-inline void hand_out(int position, int m, int k, double *buffer) {
+// variable `position`, output 1, max-plus when `maxplus`.
+inline void hand_out(int position, int m, int k, double *buffer, bool maxplus) {
     int l = 0;
     if (create(position, "d", m, k, l)) {
+        keep_algebra(position, maxplus);
         const std::size_t count = elements(m, k);
         double *to = &stk(l);
         for (std::size_t e = 0; e < count; ++e) to[e] = buffer[e];

@@ -46,6 +46,7 @@ extern "C" int isparse2full(char *name, unsigned long name_len) {
     }
     int lr;
     if (!create(4, "d", n, n, lr)) return 0;
+    keep_algebra(4, any_maxplus({2}));
     double *full = &stk(lr);
     const double *weights = in.weights();
     const std::size_t order = std::size_t(n);
@@ -75,6 +76,7 @@ extern "C" int iproduct(char *name, unsigned long name_len) {
     }
     int lc;
     if (!create(3, "d", m, n, lc)) return 0;
+    keep_algebra(3, any_maxplus({1, 2}));
     product(&stk(la), m, p, &stk(lb), n, &stk(lc));
     output_variable(1) = 3;
     putlhsvar_();
@@ -95,6 +97,7 @@ void closure_row(char *name, unsigned long name_len, void (*closure)(const doubl
     }
     int lc;
     if (!create(2, "d", n, n, lc)) return;
+    keep_algebra(2, any_maxplus({1}));
     closure(&stk(la), n, &stk(lc));
     output_variable(1) = 2;
     putlhsvar_();

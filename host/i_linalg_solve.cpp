@@ -26,7 +26,7 @@ void solver_row(char *name, unsigned long name_len, const char *row,
         fail();
         return;
     }
-    hand_out(4, in.n_a, k, out);
+    hand_out(4, in.n_a, k, out, any_maxplus({1, 2}));
 }
 } // namespace
 

@@ -73,7 +73,7 @@ void basis_row(char *name, unsigned long name_len, const char *row, basis_functi
         fail();
         return;
     }
-    hand_out(3, m, k, out);
+    hand_out(3, m, k, out, any_maxplus({1}));
 }
 } // namespace
 
@@ -104,6 +104,7 @@ extern "C" int irowbasis(char *name, unsigned long name_len) {
     const std::size_t pairs = tavolib::linalg::rowbasis_pairs(in.a(), n, in.b(), in.eps);
     int l = 0;
     if (!create(4, "d", n, pairs > std::size_t(INT_MAX) ? INT_MAX : int(pairs), l)) return 0;
+    keep_algebra(4, any_maxplus({1, 2}));
     double *out = nullptr;
     int k = 0;
     if (rowbasis(in.a(), n, in.b(), &out, &k, in.eps) != 0) {

@@ -82,6 +82,34 @@ inline bool arc_list_holds(const arc_inputs &in, int narcs, const char *prefix) 
     return false;
 }
 
+// The arc count of a path row, from its weights: a row or a column of
+// one weight per arc, the same count as the arcs of the arc list (2 x
+// narcs node numbers).  Any other shape or count prints "<prefix>: ..."
+// naming the count needed and fails; an arc list of another shape that
+// is too short keeps the message of arc_list_holds.  False on failure.
+inline bool weights_per_arc(const arc_inputs &in, const char *prefix, int &narcs) {
+    const bool vector = in.m_w <= 1 || in.n_w <= 1;
+    const long long given = vector ? static_cast<long long>(in.m_w) * in.n_w : 0;
+    const long long needed = in.node_numbers() / 2;
+    if (!vector) {
+        vemprint("%s: the weights are a %d x %d matrix; give a row or a column of %lld, one per "
+                 "arc",
+                 prefix, in.m_w, in.n_w, needed);
+        fail();
+        return false;
+    }
+    narcs = static_cast<int>(given);
+    const bool two_rows = in.m_ij == 2 || in.node_numbers() == 0;
+    if (!two_rows && !arc_list_holds(in, narcs, prefix))
+        return false;
+    if (given == needed)
+        return true;
+    vemprint("%s: %lld weights given, %lld are needed (one per arc, as a row or a column)", prefix,
+             given, needed);
+    fail();
+    return false;
+}
+
 // True when every arc's tail and head lie in 1..nnodes; otherwise prints
 // "<prefix>: arc K has a node number outside 1..nnodes" and fails.
 inline bool arcs_in_host_range(const int *ij, int nnodes, int narcs, const char *prefix) {

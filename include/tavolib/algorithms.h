@@ -167,6 +167,10 @@ int Karp_Table_Fits(int nnodes);
  * TAVOLIB_PATH_BAD_NARCS, TAVOLIB_PATH_ARC_OUT_OF_RANGE.  Allocates nothing. */
 int FordBellman(const int *ij, const double *A, int nnodes, int narcs, int s,
                 double *dist, int *pred, int *passes);
+/* FordBellman_Quiet: FordBellman without its lines on standard output, for
+ * callers that report the code in their own words. */
+int FordBellman_Quiet(const int *ij, const double *A, int nnodes, int narcs, int s,
+                      double *dist, int *pred, int *passes);
 
 /* ---- Random generators, LP file and printers ------------------------- */
 

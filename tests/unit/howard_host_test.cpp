@@ -96,7 +96,7 @@ TEST(HowardHost, ArcListIsOneBasedAgainAfterTheCall)
         {"Howard", {arcs(pairs), column({1, 2, 3}), column({2})}, 5},
         {"Semi_Howard", {arcs(pairs), column({1, 2, 3}), column({2}), column({1, 1, 1})}, 5},
         {"Karp", {arcs(pairs), column({1, 2, 3}), column({2}), column({1})}, 1},
-        {"hFordBellman", {arcs(pairs), column({1, 2, 3}), column({2}), column({1})}, 3},
+        {"hFordBellman", {arcs(pairs), column({-1, -2, -3}), column({2}), column({1})}, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,15 +124,17 @@ TEST(HowardHost, EveryFailureGivesItsMessageAndNoOutput)
          "Error in Howard: number of nodes must be a positive integer"},
         {"Howard", {Value::empty(), Value::empty(), column({2})},
          "Error in Howard: number of arcs must be a positive integer"},
-        // Rows without columns hold no weights: no arcs.
+        // Rows without columns hold no weights, where the arc list has two arcs.
         {"Howard", {arcs({1, 1, 1, 1}), Value::matrix(2, 0), column({1})},
-         "Error in Howard: number of arcs must be a positive integer"},
+         "Error in Howard: 0 weights given, 2 are needed (one per arc, as a row or a column)"},
         {"Howard", {arcs({1, 2, 2, 1, 2, 6}), column({1, 1, 1}), column({5})},
          "Error in Howard: arc 3 has a node number outside 1..5"},
         {"Howard", {arcs({1, 2, 0, 1}), column({1, 1}), column({2})},
          "Error in Howard: arc 2 has a node number outside 1..2"},
         {"Howard", {arcs({1, 1, 1, 1}), column({1, 1, 1}), column({1})},
-         "Error in Howard: the arc list holds 4 node numbers, 2 x 3 are needed (one column per "
+         "Error in Howard: 3 weights given, 2 are needed (one per arc, as a row or a column)"},
+        {"Howard", {Value::matrix(1, 3), column({1, 1}), column({1})},
+         "Error in Howard: the arc list holds 3 node numbers, 2 x 2 are needed (one column per "
          "arc)"},
         {"Semi_Howard", {arcs({1, 2, 2, 1, 1, 3}), column({1, 1, 1}), column({3}), column({1, 1, 1})},
          "Error in Semi Howard: input matrix has one empty row"},
