@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,13 +226,25 @@ TEST_F(Dialogs, HandlersReceiveRedrawsClicksCommandsAndCloses) {
 }
 
 // A front end that counts the change notifications a live view would get.
+// A front end that follows the list by the notifications, as a live view
+// does, and must end with what the host holds.
 struct CountingFrontEnd : g::FrontEnd {
     int added = 0, removed = 0, cleared = 0;
+    std::map<std::uint64_t, g::Drawing> shown;
     g::DialogAnswer ask(const g::DialogRequest &) override { return {}; }
     void note(const std::string &) override {}
-    void drawing_added(int, std::uint64_t, const g::Drawing &) override { ++added; }
-    void drawing_removed(int, std::uint64_t) override { ++removed; }
-    void window_cleared(int) override { ++cleared; }
+    void drawing_added(int, std::uint64_t id, const g::Drawing &d) override {
+        ++added;
+        shown[id] = d;
+    }
+    void drawing_removed(int, std::uint64_t id) override {
+        ++removed;
+        shown.erase(id);
+    }
+    void window_cleared(int) override {
+        ++cleared;
+        shown.clear();
+    }
 };
 
 TEST_F(Dialogs, AnotherFrontEndHearsEveryChange) {
@@ -245,9 +258,18 @@ TEST_F(Dialogs, AnotherFrontEndHearsEveryChange) {
     dr_("xclear", "v", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
         nullptr, nullptr, 0, 0);
     EXPECT_EQ(one_line("asked of the other front end", ""), 0);
+    lines({4, 5}, {0, 1});
+    lines({6, 7}, {0, 1});
+    lines({4, 5}, {0, 1});
+    std::map<std::uint64_t, g::Drawing> held;
+    g::find_window(0)->list.each_with_id(
+        [&](std::uint64_t id, const g::Drawing &d) { held[id] = d; });
+    EXPECT_EQ(fe.shown, held);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.begin()->second.x[0], 6);
     g::set_front_end(nullptr);
-    EXPECT_EQ(fe.added, 2);
-    EXPECT_EQ(fe.removed, 1);
+    EXPECT_EQ(fe.added, 4);
+    EXPECT_EQ(fe.removed, 2);
     EXPECT_EQ(fe.cleared, 1);
     EXPECT_TRUE(messages().empty());
 }

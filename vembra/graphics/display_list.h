@@ -72,6 +72,12 @@ class DisplayList {
         for (const Entry &e : entries_)
             if (e.live) fn(e.drawing);
     }
+    // The same with each drawing's id, as the change notifications name
+    // them (a live view starts from this and follows the notifications).
+    template <class Fn> void each_with_id(Fn fn) const {
+        for (const Entry &e : entries_)
+            if (e.live) fn(e.id, e.drawing);
+    }
     std::size_t size() const { return live_; }
 
   private:
