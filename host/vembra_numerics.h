@@ -274,8 +274,8 @@ void wscal_(int *n, double *sr, double *si, double *xr, double *xi, int *incx);
 
 /* Sorts a(1..n) increasing; ties keep their order.  When *iflag is 1,
  * perm(k) <- the original 1-based position of the k-th value (perm is
- * written in any case: it is also the work array).  Nothing when n <= 1
- * apart from perm(1) <- 1. */
+ * written in any case: it is also the work array).  Nothing when
+ * n <= 0. */
 void isort1_(int *a, int *n, int *perm, int *iflag);
 /* x(k) <- x(perm(k)) for k = 1..n, in place; perm is a permutation of
  * 1..n and is given back unchanged. */
