@@ -405,3 +405,40 @@ TEST(SparseGatewayProduct, ComplexMixedProductsEqualTheFullProduct) {
 }
 
 } // namespace
+
+namespace {
+
+// Every code of an operation's row in the table does what its first code
+// does.
+TEST(SparseGatewayCodes, EveryCodeOfARowReachesItsOperation) {
+    const Sp s = sparse_of(mat(2, 2, {1, E, 3, 4}));
+    const Sp t = sparse_of(mat(2, 2, {E, 2, 3, E}));
+    const std::vector<std::vector<int>> rows = {{6, 10, 11, 14, 15},      {7, 12, 13, 16, 17},
+                                                {1, 28, 29, 30, 31},      {4, 32, 33, 34, 35},
+                                                {8, 20, 21, 24, 25},      {9, 22, 23, 26, 27}};
+    for (const auto &codes : rows) {
+        Sp first;
+        for (int code : codes) {
+            Stack st;
+            push_sparse(st, s);
+            push_sparse(st, t);
+            ASSERT_EQ(st.run(impspops_, code, 2), 0) << code;
+            const Sp got = top_sparse();
+            if (code == codes.front())
+                first = got;
+            else
+                EXPECT_TRUE(same_sparse(got, first)) << code;
+        }
+    }
+    for (int code : {2, 18, 19}) { // S(2, 1) = 7
+        Stack st;
+        st.push(mat(1, 1, {2}, 1));
+        st.push(mat(1, 1, {1}, 1));
+        st.push(scalar(7));
+        push_sparse_reference(st, s);
+        ASSERT_EQ(st.run(impspops_, code, 4), 0) << code;
+        EXPECT_TRUE(same_sparse(top_sparse(), sparse_of(mat(2, 2, {1, 7, 3, 4})))) << code;
+    }
+}
+
+} // namespace
