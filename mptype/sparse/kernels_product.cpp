@@ -196,7 +196,7 @@ extern "C" void mpdspmsp_(int *ma, int *na, int *nb, double *a, int *nela, int *
         int *col = ccol + q;
         double *val = c + q;
         int bits = 4;
-        while ((1L << bits) < 2 * bound)
+        while (bits < 40 && (1L << bits) < 2 * bound) // 2^40: dense for any int width
             ++bits;
         long found;
         if (width <= kDenseColumns || (1L << bits) > width / 4) {
