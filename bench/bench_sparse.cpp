@@ -221,7 +221,8 @@ void BM_SparseRatios(benchmark::State &state) {
     for (int n : {100000, 1000000}) {
         const std::string s = std::to_string(n);
         if (g_median.count("ours " + s) && g_median.count("graphblas " + s))
-            state.counters["ours/graphblas " + s] = g_median["ours " + s] / g_median["graphblas " + s];
+            state.counters["ours/graphblas " + s] =
+                g_median["ours " + s] / g_median["graphblas " + s];
     }
     if (g_median.count("copy"))
         for (const char *row : {"spmv 1000000", "spmv 10000000", "banded spmv 10000000"})
@@ -233,12 +234,17 @@ void BM_SparseRatios(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_SparseProduct)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_GraphBLAS_SparseProduct)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_SparseProduct)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_GraphBLAS_SparseProduct)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_CopyBandwidth)->Arg(512)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_SparseTimesVector)->Args({1000000, 0})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_SparseTimesVector)->Args({10000000, 0})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_SparseTimesVector)->Args({10000000, 64})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+// One run: the sizes in order, each of ours before its peer (the peer's
+// row compares with ours and then frees it).
+void timed_ms(benchmark::internal::Benchmark *b, int iterations) {
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
+}
+BENCHMARK(BM_SparseProduct)->Arg(100000)->Apply([](auto *b) { timed_ms(b, 5); });
+BENCHMARK(BM_GraphBLAS_SparseProduct)->Arg(100000)->Apply([](auto *b) { timed_ms(b, 5); });
+BENCHMARK(BM_SparseProduct)->Arg(1000000)->Apply([](auto *b) { timed_ms(b, 3); });
+BENCHMARK(BM_GraphBLAS_SparseProduct)->Arg(1000000)->Apply([](auto *b) { timed_ms(b, 3); });
+BENCHMARK(BM_CopyBandwidth)->Arg(512)->Apply([](auto *b) { timed_ms(b, 10); });
+BENCHMARK(BM_SparseTimesVector)->Args({1000000, 0})->Apply([](auto *b) { timed_ms(b, 20); });
+BENCHMARK(BM_SparseTimesVector)->Args({10000000, 0})->Apply([](auto *b) { timed_ms(b, 10); });
+BENCHMARK(BM_SparseTimesVector)->Args({10000000, 64})->Apply([](auto *b) { timed_ms(b, 10); });
 BENCHMARK(BM_SparseRatios)->Iterations(1);

@@ -41,8 +41,8 @@ void full_times_sparse(int ma, int na, int nb, const double *a, long lda, const 
 
 } // namespace
 
-extern "C" void mpdspasp_(int *m, int *n, double *a, int *nela, int *inda, double *b,
-                          int *nelb, int *indb, double *c, int *nelc, int *indc, int *ierr) {
+extern "C" void mpdspasp_(int *m, int *n, double *a, int *nela, int *inda, double *b, int *nelb,
+                          int *indb, double *c, int *nelc, int *indc, int *ierr) {
     (void)n;
     (void)nela;
     (void)nelb;
@@ -106,7 +106,7 @@ extern "C" void mndsmsp_(int *ma, int *na, int *nb, double *a, int *lda, double 
 // One element of sparse A times full B: start (+) the row's products
 // with the column b, in storage order.
 static double row_times_column(const double *a, const int *column, long begin, long end,
-                        const double *b, double start, double zero) {
+                               const double *b, double start, double zero) {
     double acc = start;
     for (long k = begin; k < end; ++k)
         acc = keep_max(acc, times(a[k], b[column[k] - 1], zero));
@@ -188,8 +188,8 @@ extern "C" void mpdspful_(int *m, int *n, double *a, int *nel, int *ind, double 
             r[i + long(rs.column[k] - 1) * rows] = a[k];
 }
 
-extern "C" void mpwspful_(int *m, int *n, double *ar, double *as, int *nel, int *ind,
-                          double *rr, double *rs) {
+extern "C" void mpwspful_(int *m, int *n, double *ar, double *as, int *nel, int *ind, double *rr,
+                          double *rs) {
     mpdspful_(m, n, ar, nel, ind, rr);
     mpdspful_(m, n, as, nel, ind, rs);
 }

@@ -236,9 +236,9 @@ struct Insert {
     }
 };
 
-void insert(int *ma, int *na, double *ar, double *as, int *inda, int *i, int *ni, int *j,
-            int *nj, int *mb, int *nb, double *br, double *bs, int *mr, int *nr, double *rr,
-            double *rs, int *nelr, int *indr, int *ierr, Rule rule) {
+void insert(int *ma, int *na, double *ar, double *as, int *inda, int *i, int *ni, int *j, int *nj,
+            int *mb, int *nb, double *br, double *bs, int *mr, int *nr, double *rr, double *rs,
+            int *nelr, int *indr, int *ierr, Rule rule) {
     const double zero = mpconst_.pczero;
     const List rows(i, *ni), cols(j, *nj);
     *ierr = 0;
@@ -271,9 +271,9 @@ void insert(int *ma, int *na, double *ar, double *as, int *inda, int *i, int *ni
 
 } // namespace
 
-extern "C" void mpdspis_(int *ma, int *na, double *a, int *nela, int *inda, int *i, int *ni,
-                         int *j, int *nj, int *mb, int *nb, double *b, int *mr, int *nr,
-                         double *r, int *nelr, int *indr, int *ierr) {
+extern "C" void mpdspis_(int *ma, int *na, double *a, int *nela, int *inda, int *i, int *ni, int *j,
+                         int *nj, int *mb, int *nb, double *b, int *mr, int *nr, double *r,
+                         int *nelr, int *indr, int *ierr) {
     (void)nela;
     // The record, built in place: kernels allocate nothing.
     static const char label[] = " PCZERO in mpdspis=";
@@ -289,9 +289,9 @@ extern "C" void mpdspis_(int *ma, int *na, double *a, int *nela, int *inda, int 
 
 extern "C" void mpwspis_(int *ma, int *na, double *ar, double *as, int *nela, int *inda, int *i,
                          int *ni, int *j, int *nj, int *mb, int *nb, double *br, double *bs,
-                         int *mr, int *nr, double *rr, double *rs, int *nelr, int *indr,
-                         int *ierr, int *ita, int *itb) {
+                         int *mr, int *nr, double *rr, double *rs, int *nelr, int *indr, int *ierr,
+                         int *ita, int *itb) {
     (void)nela;
-    insert(ma, na, ar, *ita ? as : nullptr, inda, i, ni, j, nj, mb, nb, br, *itb ? bs : nullptr,
-           mr, nr, rr, rs, nelr, indr, ierr, Rule{*itb == 0, true});
+    insert(ma, na, ar, *ita ? as : nullptr, inda, i, ni, j, nj, mb, nb, br, *itb ? bs : nullptr, mr,
+           nr, rr, rs, nelr, indr, ierr, Rule{*itb == 0, true});
 }

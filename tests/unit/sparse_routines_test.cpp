@@ -97,14 +97,15 @@ TEST(ComplexSparseArithmetic, SumAndProductsEqualDenseComplexResults) {
         {
             std::vector<double> cr(size_t(ma) * nb + 1), cs(size_t(ma) * nb + 1);
             int lda = std::max(ma, 1), ldb = std::max(na, 1), ldc = std::max(ma, 1);
-            std::vector<double> dar = da.v, das = s.ita ? da.s : std::vector<double>(da.v.size(), NAN);
+            const std::vector<double> nans(std::max(da.v.size(), db.v.size()) + 1, NAN);
+            std::vector<double> dar = da.v, das = s.ita ? da.s : nans;
             wsmsp_(&ma, &na, &nb, dar.data(), das.data(), &lda, b.v.data(), bs, &nelb, b.index(),
                    cr.data(), cs.data(), &ldc, &z, &s.ita, &s.itb);
             cr.resize(size_t(ma) * nb);
             cs.resize(size_t(ma) * nb);
             expect_values(cr, wr, "full times sparse, first parts");
             expect_values(cs, ws, "full times sparse, second parts");
-            std::vector<double> dbr = db.v, dbs = s.itb ? db.s : std::vector<double>(db.v.size(), NAN);
+            std::vector<double> dbr = db.v, dbs = s.itb ? db.s : nans;
             cr.assign(cr.size(), 7.0);
             wspms_(&ma, &na, &nb, a.v.data(), as, &nela, a.index(), dbr.data(), dbs.data(), &ldb,
                    cr.data(), cs.data(), &ldc, &z, &s.ita, &s.itb);

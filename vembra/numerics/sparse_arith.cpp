@@ -219,9 +219,8 @@ extern "C" void isort1_(int *a, int *n, int *perm, int *iflag) {
     for (int k = 0; k < count; ++k)
         perm[k] = k + 1;
     // Ties by original position: the order is stable.
-    std::sort(perm, perm + count, [a](int x, int y) {
-        return a[x - 1] < a[y - 1] || (a[x - 1] == a[y - 1] && x < y);
-    });
+    std::sort(perm, perm + count,
+              [a](int x, int y) { return a[x - 1] < a[y - 1] || (a[x - 1] == a[y - 1] && x < y); });
     permute(a, count, perm);
 }
 

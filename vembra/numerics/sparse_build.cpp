@@ -13,8 +13,7 @@ namespace {
 // Counting placement shared by the full builds: row counts first, then
 // each row's cursor, so the column-major input is read once in order and
 // every row's columns come out increasing.
-template <class Keep, class Put>
-int place_by_rows(int m, int n, int *ind, Keep keep, Put put) {
+template <class Keep, class Put> int place_by_rows(int m, int n, int *ind, Keep keep, Put put) {
     std::fill(ind, ind + m, 0);
     for (long j = 0; j < n; ++j)
         for (int i = 0; i < m; ++i)
@@ -146,7 +145,8 @@ void sort_values(Triplets &t, double *v) {
 extern "C" void dful2sp_(int *m, int *n, double *a, int *nel, int *ind, double *r, double *zero) {
     const double z = *zero;
     *nel = place_by_rows(
-        *m, *n, ind, [&](long k) { return !(a[k] == z); }, [&](int slot, long k) { r[slot] = a[k]; });
+        *m, *n, ind, [&](long k) { return !(a[k] == z); },
+        [&](int slot, long k) { r[slot] = a[k]; });
 }
 
 extern "C" void wful2sp_(int *m, int *n, double *ar, double *ai, int *nel, int *ind, double *rr,
@@ -160,8 +160,8 @@ extern "C" void wful2sp_(int *m, int *n, double *ar, double *ai, int *nel, int *
         });
 }
 
-extern "C" void dij2sp_(int *m, int *n, int *nel, int *ij, double *v, int *ind, int *lw,
-                        int *work, int *ierr) {
+extern "C" void dij2sp_(int *m, int *n, int *nel, int *ij, double *v, int *ind, int *lw, int *work,
+                        int *ierr) {
     Triplets t;
     *ierr = order_triplets(t, m, n, *nel, ij, *lw, work, [](int) { return true; });
     if (*ierr)
@@ -199,7 +199,8 @@ extern "C" void lij2sp_(int *m, int *n, int *nel, int *ij, int *v, int *ind, int
     *ierr = order_triplets(t, m, n, *nel, ij, *lw, work, [v](int k) { return v[k] != 0; });
     if (*ierr)
         return;
-    *nel = merge_triplets(t, ind, [](int, int) {}, [](int, int) {});
+    *nel = merge_triplets(
+        t, ind, [](int, int) {}, [](int, int) {});
 }
 
 extern "C" void entier_(int *n, double *d, int *s) {
