@@ -228,4 +228,18 @@ TEST(SparseInsertComplex, StoringRulesAndSecondParts) {
         expect_values(rr, c.rr, c.what);
         expect_values(rs, c.rs, c.what);
     }
+    // A complex: its copied entries keep their second parts.
+    std::vector<double> as = {4, kEps}, br = {5}, nan1 = {NAN};
+    std::vector<int> rows = {0}, cols = {2};
+    int ma = 1, na = 3, nela = 2, ni = kAll, nj = 1, mb = 1, nb = 1, mr, nr, nelr = 10, ierr = -1,
+        ita = 1, itb = 0;
+    std::vector<double> rr(10), rs(10);
+    std::vector<int> indr(11);
+    mpwspis_(&ma, &na, ar.data(), as.data(), &nela, inda.data(), rows.data(), &ni, cols.data(), &nj,
+             &mb, &nb, br.data(), nan1.data(), &mr, &nr, rr.data(), rs.data(), &nelr, indr.data(),
+             &ierr, &ita, &itb);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(std::vector<int>(indr.begin(), indr.begin() + 4), (std::vector<int>{3, 1, 2, 3}));
+    expect_values({rr.begin(), rr.begin() + 3}, {1, 5, 3}, "complex A, first parts");
+    expect_values({rs.begin(), rs.begin() + 3}, {4, kEps, kEps}, "complex A, second parts");
 }
