@@ -135,15 +135,24 @@ void build_inverse()
     State::Node *const node = s.node;
     int *const inv_last = s.inv_last;
     const int *const pi = s.pi;
+    // The traced run shows the whole lists; a silent one leaves out the
+    // policy's leaves.
+    const bool leaves_out = s.verbosemode == 0;
     for (int j = 0; j < n; ++j) {
         node[j].inv_first = -1;
+        node[j].has_pred = leaves_out ? 0 : 1;
         inv_last[j] = -1;
     }
+    if (leaves_out)
+        for (int i = 0; i < n; ++i)
+            node[pi[i]].has_pred = 1;
     // Appending in increasing i keeps every list in increasing order.
     for (int i = 0; i < n; ++i) {
         const int j = pi[i];
         node[i].succ = j;
         node[i].inv_next = -1;
+        if (!node[i].has_pred)
+            continue;
         if (node[j].inv_first == -1)
             node[j].inv_first = i;
         else

@@ -40,7 +40,7 @@ struct State {
         int succ;      // pi of this node, copied when the inverse is built
         int visited;   // bias set in the current value determination
         int color;     // component number, 0 = not yet reached
-        int unused;    // pads the record to 32 bytes
+        int has_pred;  // some node's policy leads here (set with the lists)
     };
     Node *node = nullptr;
     double *new_c = nullptr;
@@ -77,7 +77,10 @@ void release_working_arrays();
 int check_and_allocate(bool with_durations, bool *allocated);
 
 // Step "Inverse": the policy's predecessor lists, rebuilt from state.pi
-// (which is also copied into the records' succ).
+// (which is also copied into the records' succ).  When verbosemode is 0 the
+// lists leave out the leaves of the policy graph (the nodes that no policy
+// leads to, has_pred = 0): the value determination sets their bias in the
+// order of the nodes instead of walking to each one (same values).
 void build_inverse();
 
 // Copies the records' c into `out` (nnodes doubles), for the printers,

@@ -92,12 +92,18 @@ bool visit(State &s, int s0, int k)
     double weight = node[r].c;
     double duration = Semi ? s.t[r] : 0.0;
     int count = 1;
+    int before_r = r; // r's predecessor on the circuit
     for (int x = node[r].succ; x != r; x = node[x].succ) {
         weight += node[x].c;
         if constexpr (Semi)
             duration += s.t[x];
         ++count;
+        before_r = x;
     }
+    // For the leaves' biases (set_leaf_bias): new_pi and inv_last are free
+    // until the improvement step and the next inverse.
+    s.inv_last[k - 1] = r;
+    s.new_pi[k - 1] = before_r;
     if constexpr (Semi) {
         if (!(duration > 0)) {
             if (s.verbosemode > 0) {
@@ -124,6 +130,32 @@ bool visit(State &s, int s0, int k)
     return true;
 }
 
+// The bias of a leaf a of the policy graph (left out of the inverse lists),
+// once its successor's component has been visited: what the walk would
+// have given it as a cell of its successor's list.  Only the reference
+// node r has two biases during the walk: the cells of its list before its
+// circuit predecessor see the first (kept from the previous iteration),
+// the later ones the second.
+template <bool Semi>
+void set_leaf_bias(State &s, int a)
+{
+    State::Node *const node = s.node;
+    State::Node &leaf = node[a];
+    const int x = leaf.succ;
+    const int k = node[x].color;
+    leaf.color = k;
+    leaf.visited = 1;
+    const bool first_bias = s.inv_last[k - 1] == x && a < s.new_pi[k - 1];
+    const double bias = first_bias ? s.v_old[x] : s.v[x];
+    if constexpr (Semi) {
+        const double lambda = s.chi[x];
+        s.v[a] = leaf.c - lambda * s.t[a] + bias;
+        s.chi[a] = lambda;
+    } else {
+        s.v[a] = leaf.c - s.new_c[k - 1] + bias;
+    }
+}
+
 template <bool Semi>
 int determine_value_impl(State &s)
 {
@@ -139,11 +171,27 @@ int determine_value_impl(State &s)
     int start = 0;
     int visits = 0;
     do {
-        if (!visit<Semi>(s, start, s.component))
+        if (!visit<Semi>(s, start, s.component)) {
+            // What the walks had written by now: the leaves of the visited
+            // components too.
+            for (int a = 0; a < n; ++a)
+                if (!node[a].has_pred && !node[a].visited && node[node[a].succ].visited)
+                    set_leaf_bias<Semi>(s, a);
             return HOWARD_NONPOSITIVE_CIRCUIT;
+        }
         visits = s.component;
-        while (start < n && node[start].color != 0)
-            ++start;
+        // A leaf that starts a visit is coloured by its walk only.
+        if (!node[start].has_pred)
+            set_leaf_bias<Semi>(s, start);
+        // The next start is the first node no walk has reached; a leaf
+        // whose successor has been visited belongs to that visit.
+        for (; start < n; ++start) {
+            if (node[start].color != 0)
+                continue;
+            if (node[start].has_pred || node[node[start].succ].color == 0)
+                break;
+            set_leaf_bias<Semi>(s, start);
+        }
         ++s.component;
     } while (start < n);
     if constexpr (!Semi) {

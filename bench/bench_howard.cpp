@@ -69,10 +69,28 @@ ArcList make_policy_graph(int n, int d)
     return g;
 }
 
-const ArcList &policy_input(int n, int d)
+// The library's own generator (Make_Rand_Sparse_Matrix, 15-bit heads at
+// every size): above 32768 nodes only 32768 nodes are heads, so most nodes
+// are trivial strongly connected components.
+ArcList make_generator_graph(int n, int d)
 {
-    static bench_graphs::GraphCache<std::pair<int, int>> cache;
-    return cache.get({n, d}, [n, d] { return make_policy_graph(n, d); });
+    ArcList g;
+    g.nnodes = n;
+    const std::size_t narcs = static_cast<std::size_t>(n) * d;
+    g.ij.resize(2 * narcs);
+    g.A.resize(narcs);
+    Set_Rand_Seed(1);
+    Make_Rand_Sparse_Matrix(n, d, g.ij.data(), g.A.data());
+    return g;
+}
+
+// Argument 3 of a row: 0 this file's generator, 1 the library's.
+const ArcList &policy_input(int n, int d, int generator = 0)
+{
+    static bench_graphs::GraphCache<std::pair<int, int>> cache[2];
+    return cache[generator].get({n, d}, [n, d, generator] {
+        return generator == 1 ? make_generator_graph(n, d) : make_policy_graph(n, d);
+    });
 }
 
 struct HowardOutput {
@@ -114,10 +132,10 @@ double lemon_max_cycle_mean(const ArcList &g, bool timed, benchmark::State *stat
 // disagree: a fast wrong answer is worth nothing.
 void check_agreement(const ArcList &g, int n, int d)
 {
-    static std::map<std::pair<int, int>, bool> checked;
-    if (checked[{n, d}])
+    static std::map<const ArcList *, bool> checked;
+    if (checked[&g])
         return;
-    checked[{n, d}] = true;
+    checked[&g] = true;
     HowardOutput out;
     const int code = run_howard(g, out);
     const double lemon = lemon_max_cycle_mean(g, false, nullptr);
@@ -132,8 +150,10 @@ void check_agreement(const ArcList &g, int n, int d)
     }
 }
 
-const char *generator_label(const ArcList &g)
+const char *generator_label(const ArcList &g, int generator)
 {
+    if (generator == 1)
+        return "Make_Rand_Sparse_Matrix";
     return two_draw_heads(g.nnodes) ? "30-bit heads" : "15-bit heads";
 }
 
@@ -141,7 +161,8 @@ void BM_Howard(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const int d = static_cast<int>(state.range(1));
-    const ArcList &g = policy_input(n, d);
+    const int generator = static_cast<int>(state.range(2));
+    const ArcList &g = policy_input(n, d, generator);
     check_agreement(g, n, d);
     HowardOutput out;
     int code = 0;
@@ -151,7 +172,7 @@ void BM_Howard(benchmark::State &state)
     }
     if (code != HOWARD_OK)
         state.SkipWithError("Howard failed");
-    state.SetLabel(generator_label(g));
+    state.SetLabel(generator_label(g, generator));
     state.counters["iterations"] = out.iterations;
     state.counters["components"] = out.components;
     state.counters["chi_max"] = *std::max_element(out.chi.begin(), out.chi.end());
@@ -161,18 +182,20 @@ void BM_Lemon_HowardMmc(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const int d = static_cast<int>(state.range(1));
-    const ArcList &g = policy_input(n, d);
+    const int generator = static_cast<int>(state.range(2));
+    const ArcList &g = policy_input(n, d, generator);
     check_agreement(g, n, d);
     const double mean = lemon_max_cycle_mean(g, true, &state);
-    state.SetLabel(generator_label(g));
+    state.SetLabel(generator_label(g, generator));
     state.counters["chi_max"] = mean;
 }
 
 void policy_sizes(benchmark::internal::Benchmark *b)
 {
-    for (int d : {5, 2})
-        for (int n : {10000, 100000, 1000000})
-            b->Args({n, d});
+    for (int generator : {0, 1})
+        for (int d : {5, 2})
+            for (int n : {10000, 100000, 1000000})
+                b->Args({n, d, generator});
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
