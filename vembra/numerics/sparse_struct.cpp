@@ -90,29 +90,6 @@ void join(int dir, int ma, int na, const double *ar, const double *ai, int ita, 
     }
 }
 
-// x <- x(perm) in place (perm 1-based), following each cycle once; a
-// visited entry is marked by negating it, and perm is restored after.
-void permute(double *x, int count, int *perm) {
-    for (int start = 0; start < count; ++start) {
-        if (perm[start] < 0)
-            continue;
-        const double held = x[start];
-        int at = start;
-        while (true) {
-            const int from = perm[at] - 1;
-            perm[at] = -perm[at];
-            if (from == start) {
-                x[at] = held;
-                break;
-            }
-            x[at] = x[from];
-            at = from;
-        }
-    }
-    for (int k = 0; k < count; ++k)
-        perm[k] = -perm[k];
-}
-
 // A(:): the position of every entry in the column, then the values moved
 // into column order.  key: each entry's 1-based row in the column; perm
 // sorted by key with a bottom-up merge through buf.
@@ -148,9 +125,9 @@ void as_column(int m, int n, double *ar, double *ai, int nel, const int *ind, in
         indr[key[e] - 1] = 1;
         indr[mn + e] = 1;
     }
-    permute(ar, nel, perm);
+    dperm_(ar, &nel, perm);
     if (ai)
-        permute(ai, nel, perm);
+        dperm_(ai, &nel, perm);
 }
 
 // True when the sparse variable at il is well formed in the room it has:
