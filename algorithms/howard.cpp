@@ -5,6 +5,7 @@
 #include "algorithms/policy_state.h"
 
 #include "tavolib/algorithms.h"
+#include "tavolib/stop.h"
 
 #include <cmath>
 #include <cstdio>
@@ -115,6 +116,10 @@ extern "C" int Howard(const int *ij, const double *A, int nnodes, int narcs, dou
     // Iteration.
     bool changed;
     do {
+        if (tavolib_stop_requested()) {
+            policy::release_working_arrays();
+            return HOWARD_STOPPED;
+        }
         policy::determine_value(false);
         Show_Info();
         changed = policy::improve(false);

@@ -9,6 +9,7 @@
 // head index, karp_head_index.h, only changes the order of the terms of
 // each maximum), so the two results are equal bit for bit.
 #include "tavolib/algorithms.h"
+#include "tavolib/stop.h"
 
 #include "algorithms/karp_arc_list.h"
 #include "algorithms/karp_head_index.h"
@@ -201,8 +202,15 @@ extern "C" int Karp_Checked(const int *ij, const double *A, int nnodes, int narc
     row(0)[index.position[s]] = 0.0;
 
     // Step 2: D_k from D_(k-1) for k = 1..n; each row is written whole.
-    for (int k = 1; k <= n; ++k)
+    for (int k = 1; k <= n; ++k) {
+        if (tavolib_stop_requested()) {
+            std::free(table);
+            std::free(running_min);
+            tavolib::karp::release_head_index(index);
+            return TAVOLIB_PATH_STOPPED;
+        }
         tavolib::karp::relax_row(index, row(k - 1), row(k));
+    }
 
     // Step 3: Karp's formula over the nodes with D_n finite.
     fill(running_min, n, kPlusInf);
@@ -240,11 +248,18 @@ extern "C" int Karp_Big_Checked(const int *ij, const double *A, int nnodes, int 
     double *running_min = block + 3 * static_cast<std::size_t>(n);
 
     // One relaxation; the next row is written whole, so no reset is needed.
+    // False (all released) when the caller asked to stop.
     auto advance = [&]() {
+        if (tavolib_stop_requested()) {
+            std::free(block);
+            tavolib::karp::release_head_index(index);
+            return false;
+        }
         tavolib::karp::relax_row(index, current, next);
         double *done = next;
         next = current;
         current = done;
+        return true;
     };
 
     fill(current, n, kMinusInf);
@@ -252,7 +267,8 @@ extern "C" int Karp_Big_Checked(const int *ij, const double *A, int nnodes, int 
 
     // Step 2: n relaxations leave D_n in the current row.
     for (int k = 1; k <= n; ++k)
-        advance();
+        if (!advance())
+            return TAVOLIB_PATH_STOPPED;
 
     // Step 3: keep D_n, restart from D_0 and take its term, D_n(s) / n.
     for (int x = 0; x < n; ++x)
@@ -264,7 +280,8 @@ extern "C" int Karp_Big_Checked(const int *ij, const double *A, int nnodes, int 
 
     // Step 4: the rows D_1 .. D_(n-1) once more, each lowering the minima.
     for (int k = 1; k < n; ++k) {
-        advance();
+        if (!advance())
+            return TAVOLIB_PATH_STOPPED;
         lower_running_min(d_n, current, n, k, running_min);
     }
 

@@ -5,6 +5,7 @@
 #include "algorithms/policy_state.h"
 
 #include "tavolib/algorithms.h"
+#include "tavolib/stop.h"
 
 #include <cmath>
 
@@ -93,6 +94,10 @@ extern "C" int Semi_Howard(const int *ij, const double *A, const double *tau, in
     // Iteration.
     bool changed;
     do {
+        if (tavolib_stop_requested()) {
+            policy::release_working_arrays();
+            return HOWARD_STOPPED;
+        }
         if (policy::determine_value(true) != HOWARD_OK) {
             policy::release_working_arrays();
             return HOWARD_NONPOSITIVE_CIRCUIT;

@@ -57,6 +57,8 @@ int fail_with_code(const row_texts &texts, int code, const int *ij, int nnodes, 
     case HOWARD_NO_MEMORY:
         vemprint("%s: memory allocation failed", texts.prefix);
         break;
+    case HOWARD_STOPPED:
+        return fail_interrupted();
     case HOWARD_NO_COMPARABLE_ARC:
         vemprint("%s: a node has only arcs whose weight per duration is not a number",
                  texts.prefix);

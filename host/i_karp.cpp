@@ -65,6 +65,8 @@ extern "C" int iKarp(char *fname, unsigned long fname_len)
     shift_arc_list(ij, narcs, -1);
     const int code = Karp_Checked(ij, A, nnodes, narcs, start - 1, &stk(lresult));
     shift_arc_list(ij, narcs, +1);
+    if (code == TAVOLIB_PATH_STOPPED)
+        return fail_interrupted();
     if (code != TAVOLIB_PATH_OK) {
         // Only the allocation of the table can fail once the checks passed.
         vemprint("Error in Karp: memory allocation failed; karp_big computes the same in "

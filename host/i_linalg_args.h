@@ -19,6 +19,7 @@ using host_rows::fail;
 using host_rows::no_output;
 using host_rows::read_arc_inputs;
 using host_rows::read_input;
+using host_rows::stopped_by_interrupt;
 
 inline std::size_t elements(int m, int n) {
     return m > 0 && n > 0 ? std::size_t(m) * std::size_t(n) : 0;

@@ -78,6 +78,7 @@ extern "C" int iproduct(char *name, unsigned long name_len) {
     if (!create(3, "d", m, n, lc)) return 0;
     keep_algebra(3, any_maxplus({1, 2}));
     product(&stk(la), m, p, &stk(lb), n, &stk(lc));
+    if (stopped_by_interrupt()) return 0;
     output_variable(1) = 3;
     putlhsvar_();
     return 0;
@@ -99,6 +100,7 @@ void closure_row(char *name, unsigned long name_len, void (*closure)(const doubl
     if (!create(2, "d", n, n, lc)) return;
     keep_algebra(2, any_maxplus({1}));
     closure(&stk(la), n, &stk(lc));
+    if (stopped_by_interrupt()) return;
     output_variable(1) = 2;
     putlhsvar_();
 }

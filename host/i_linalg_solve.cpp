@@ -23,7 +23,7 @@ void solver_row(char *name, unsigned long name_len, const char *row,
     double *out = nullptr;
     int k = solver(in.a(), in.m_a, in.n_a, in.b(), &out, in.eps);
     if (k < 0) {
-        fail();
+        if (!stopped_by_interrupt()) fail();
         return;
     }
     hand_out(4, in.n_a, k, out, any_maxplus({1, 2}));

@@ -70,7 +70,7 @@ void basis_row(char *name, unsigned long name_len, const char *row, basis_functi
     double *out = nullptr;
     int k = 0;
     if (basis(&stk(la), m, n, &out, &k, eps) != 0) {
-        fail();
+        if (!stopped_by_interrupt()) fail();
         return;
     }
     hand_out(3, m, k, out, any_maxplus({1}));

@@ -228,6 +228,18 @@ int check_list_one_dim(int position, int item, int dimension, int size, int requ
 int Vemerror(int code, const char *format, ...);
 /* Prints text as vemprint("%s", text) does.  Returns 0. */
 int Vemstring(const char *text);
+/* The host's interrupt flag: nonzero once the user asked the running
+ * statement to stop (Ctrl-C).  Long loops of a plug-in read it at coarse
+ * intervals through this address and then end the call with
+ * vembra_fail_interrupted. */
+const volatile int *vembra_interrupt_flag(void);
+/* Raises the flag (safe in a signal handler). */
+void vembra_request_interrupt(void);
+/* 1 and the flag lowered when it was raised, else 0. */
+int vembra_take_interrupt(void);
+/* Lowers the flag and fails the call with the host's error 999
+ * "interrupted".  Returns 0. */
+int vembra_fail_interrupted(void);
 typedef int (*vembra_row_function)(char *name, unsigned long name_len);
 /* Runs a table row: the name goes to cha1_.function_name and to the
  * host's messages, then function(name, strlen(name)).  Returns 0. */

@@ -3,6 +3,7 @@
 // table below and calls it without arguments.
 #include "host/libvembra.h"
 #include "host/table_functions.h"
+#include "tavolib/stop.h"
 
 #include <cstring>
 
@@ -48,6 +49,8 @@ extern "C" int maxplusc_(void)
 {
     if (com_.rhs_count < 0)
         com_.rhs_count = 0;
+    // The algorithms' long loops stop when the host's interrupt flag rises.
+    tavolib_set_stop_flag(vembra_interrupt_flag());
     const maxplusc_row *row = find_row(com_.function_number);
     if (row == nullptr) {
         // Not a row of this build: say so rather than run anything.

@@ -40,6 +40,23 @@ inline int fail() {
     return 0;
 }
 
+// Ends a call whose algorithm stopped because the host's interrupt flag
+// rose: the host's error 999 "interrupted", no output.  Returns 0.
+inline int fail_interrupted() {
+    no_output();
+    return vembra_fail_interrupted();
+}
+
+// True (the call failed as fail_interrupted) when the interrupt flag rose
+// while an algorithm ran that stops early without a code of its own: its
+// result is then incomplete and must not be handed back.
+inline bool stopped_by_interrupt() {
+    if (!*vembra_interrupt_flag())
+        return false;
+    fail_interrupted();
+    return true;
+}
+
 // The first element of the integer input of shape m x n at istk(l), or
 // `otherwise` when it is empty.
 inline int first_or(int m, int n, int l, int otherwise) {

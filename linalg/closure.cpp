@@ -2,6 +2,7 @@
 // the max-plus semiring), with infinities kept apart so that minus
 // infinity stays absorbing and plus infinity dominant.
 #include "tavolib/linalg.h"
+#include "tavolib/stop.h"
 #include "linalg/fast/dense_kernels.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ extern "C" void matrix_plus(const double *A, int n, double *C) {
     if (C != A) std::memmove(C, A, N * N * sizeof(double));
     // The fast sweep gives this loop's results; it declines NaN input.
     if (tavo_fast_plus_closure(C, n) == 0) return;
-    for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t i = 0; i < N && !tavolib_stop_requested(); ++i) {
         // Taken once: the pivot's own entry may change during its sweep.
         const double s = scalar_star(C[i + i * N]);
         for (std::size_t j = 0; j < N; ++j)

@@ -3,7 +3,9 @@
 // reference.
 #include "tavolib/linalg.h"
 #include "linalg/fast/dense_kernels.h"
+#include "tavolib/stop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -26,9 +28,19 @@ inline double row_times_column(const double *A, size_t m, size_t p, const double
 extern "C" void product(const double *A, int m, int p, const double *B, int n,
                         double *C) {
     if (m <= 0 || n <= 0) return;
-    // The packed kernel gives this loop's results bit for bit.
-    if (p > 0 && tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM, m, n, p, A, 1, m, B, 1, p, C, m) == 0)
-        return;
+    // The packed kernel gives this loop's results bit for bit.  A large
+    // product goes in panels of columns, between which the caller may stop
+    // it (C is then incomplete and discarded).
+    const bool large = double(m) * double(p) * double(n) > double(1 << 30);
+    const int panel = large ? 512 : n;
+    bool declined = p <= 0;
+    for (int j0 = 0; j0 < n && !declined; j0 += panel) {
+        if (large && tavolib_stop_requested()) return;
+        const int w = std::min(panel, n - j0);
+        declined = tavo_fast_maxplus_mmul(TAVO_FOLD_FIRST_TERM, m, w, p, A, 1, m, B + size_t(j0) * size_t(p), 1,
+                                          p, C + size_t(j0) * size_t(m), m) != 0;
+    }
+    if (!declined) return;
     const size_t rows = size_t(m), inner = p > 0 ? size_t(p) : 0, cols = size_t(n);
     for (size_t i = 0; i < rows; ++i)
         for (size_t j = 0; j < cols; ++j)

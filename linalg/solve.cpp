@@ -5,6 +5,7 @@
 // X.
 #include "linalg/alloc.h"
 #include "tavolib/linalg.h"
+#include "tavolib/stop.h"
 
 #include <cmath>
 #include <cstddef>
@@ -60,6 +61,11 @@ int solve_rows(Variant v, const double *A, int m, int n, const double *B, double
     }
     int g = n;
     for (int s = 0; s < m; ++s) {
+        // The cost of a step can grow exponentially: the caller may stop it.
+        if (tavolib_stop_requested()) {
+            std::free(X);
+            return -1;
+        }
         double *a = nullptr, *b = nullptr;
         if (!row_equation(A, B, m, n, s, X, g, a, b)) {
             std::printf("error in %s... cannot allocate memory\n", name);

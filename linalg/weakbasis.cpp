@@ -3,6 +3,7 @@
 // dropped when the others already span it within eps.
 #include "linalg/alloc.h"
 #include "tavolib/linalg.h"
+#include "tavolib/stop.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -39,6 +40,7 @@ long prune(Columns L, long g, double *c, double eps) {
     const int m = int(L.rows);
     long j = 1;
     while (j <= g) {
+        if (tavolib_stop_requested()) return -1;
         int spanned = in_span(L.data, m, int(g), c, eps);
         if (spanned < 0) return -1;
         if (spanned) {
@@ -107,7 +109,7 @@ extern "C" int weakbasis(const double *A, int m, int n, double **out, int *k, do
     for (int i = 1; i < n; ++i) {
         const double *col = A + std::size_t(i) * rows;
         int spanned = in_span(A, m, int(G), col, eps);
-        if (spanned < 0) goto done;
+        if (spanned < 0 || tavolib_stop_requested()) goto done;
         if (!spanned) copy_column(L.at(std::size_t(G++)), col, rows);
     }
     std::printf("end of first pass in weakbasis: n generators<= %d\n", int(G));
@@ -143,7 +145,7 @@ extern "C" int weakbasis2(const double *A, int m, int n, double **out, int *k, d
     for (int i = 1; i < n; ++i) {
         const double *col = A + std::size_t(i) * rows;
         int spanned = in_span(A, m, int(G), col, eps);
-        if (spanned < 0) goto done;
+        if (spanned < 0 || tavolib_stop_requested()) goto done;
         if (spanned) continue;
         copy_column(c, L.at(0), rows);
         copy_column(L.at(0), col, rows);

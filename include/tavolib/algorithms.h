@@ -21,8 +21,10 @@ enum {
     HOWARD_ITERATION_LIMIT = 5,     /* HOWARD_MAX_ITERATIONS reached */
     HOWARD_ARC_OUT_OF_RANGE = 6,    /* a tail or head outside 0..nnodes-1 */
     HOWARD_NO_MEMORY = 7,           /* the working arrays could not be had */
-    HOWARD_NO_COMPARABLE_ARC = 8    /* Semi_Howard: every arc of some node has
+    HOWARD_NO_COMPARABLE_ARC = 8,   /* Semi_Howard: every arc of some node has
                                        a weight per duration that is NaN */
+    HOWARD_STOPPED = 9              /* the caller's stop flag was raised
+                                       (tavolib/stop.h); results unset */
 };
 
 /* Iteration limit of both algorithms. */
@@ -119,7 +121,9 @@ enum {
     TAVOLIB_PATH_BAD_NARCS = 4,         /* narcs < 0 */
     TAVOLIB_PATH_ARC_OUT_OF_RANGE = 5,  /* a tail or head outside 0..nnodes-1 */
     TAVOLIB_PATH_BAD_WEIGHT = 6,        /* NaN or +Inf weight (Karp) */
-    TAVOLIB_PATH_NO_MEMORY = 7          /* table too large or allocation failed */
+    TAVOLIB_PATH_NO_MEMORY = 7,         /* table too large or allocation failed */
+    TAVOLIB_PATH_STOPPED = 8            /* Karp: the caller's stop flag was raised
+                                           (tavolib/stop.h) */
 };
 
 /* Karp: the greatest mean weight of a circuit reachable from node s of the

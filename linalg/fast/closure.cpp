@@ -14,6 +14,7 @@
 #include "linalg/alloc.h"
 #include "linalg/fast/fast_internal.h"
 #include "linalg/fast/threads.h"
+#include "tavolib/stop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,10 +177,11 @@ extern "C" int tavo_fast_plus_closure(double *C, ptrdiff_t n) {
     // reach the sweep without scratch too.
     double *scratch = n > 0 ? tavolib::linalg::alloc_doubles(std::size_t(n), std::size_t(q), 2) : nullptr;
     if (!scratch) {
-        for (ptrdiff_t i = 0; i < n; ++i) sweep_one_pivot(kern, C, n, i);
+        for (ptrdiff_t i = 0; i < n && !tavolib_stop_requested(); ++i) sweep_one_pivot(kern, C, n, i);
         return 0;
     }
-    for (ptrdiff_t i0 = 0; i0 < n; i0 += kPivots)
+    // A raised stop flag ends the sweep early; the caller discards C.
+    for (ptrdiff_t i0 = 0; i0 < n && !tavolib_stop_requested(); i0 += kPivots)
         sweep_block(kern, C, n, i0, std::min(kPivots, n - i0), scratch, scratch + q * n);
     std::free(scratch);
     return 0;

@@ -74,6 +74,9 @@ int matrix_power(MatopsCall &call, int p) {
     const int kept = call.work, product = call.work + int(nn);
     move_doubles(a.l, kept, int(nn));
     for (int step = 1; step < p; ++step) {
+        // Ctrl-C reaches a power that would run for minutes.
+        if (*vembra_interrupt_flag())
+            return vembra_fail_interrupted();
         mpdmmul_(&stk(kept), &n, &stk(a.l), &n, &stk(product), &n, &n, &n, &n);
         move_doubles(product, a.l, int(nn));
     }

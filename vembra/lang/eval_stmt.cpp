@@ -9,6 +9,7 @@
 #include "sparse_plain.h"
 #include "ops.h"
 #include "values.h"
+#include "host/libvembra.h"
 
 #include <algorithm>
 
@@ -59,18 +60,13 @@ void Interpreter::guard_stack() {
         throw VemError(kErrRecursion, "recursion too deep: the evaluator's stack is exhausted");
 }
 
-namespace {
-volatile std::sig_atomic_t g_interrupt = 0;
-}
-
-void request_interrupt() { g_interrupt = 1; }
-void clear_interrupt() { g_interrupt = 0; }
+// The flag lives in the host library, where plug-ins read it too.
+void request_interrupt() { vembra_request_interrupt(); }
+void clear_interrupt() { vembra_take_interrupt(); }
 
 void Interpreter::count_step() {
-    if (g_interrupt) {
-        g_interrupt = 0;
+    if (vembra_take_interrupt())
         throw VemError(kErrUser, "interrupted");
-    }
     if (step_limit_ > 0 && ++steps_ > step_limit_)
         throw VemError(kErrRecursion, "statement limit of " + std::to_string(step_limit_) + " reached");
 }
