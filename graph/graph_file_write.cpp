@@ -183,9 +183,10 @@ extern "C" int RenameSaveGraph(PlexorGraph *pg) {
     char *path = choose_file();
     if (!path)
         return 0;
-    take_file_name(pg, path);
+    // Named once the file can be replaced: a refused path leaves the
+    // graph as it was.
     renumber(pg);
-    int written = write_file(pg, path, false, false);
+    int written = write_file(pg, path, false, true);
     std::free(path);
     if (!written)
         return 0;

@@ -136,6 +136,16 @@ extern "C" PlexorGraph *LoadCommGraph(int window, const char *path, int flag) {
         PlexorAlert();
         return nullptr;
     }
+    // Arc ends are checked before the window changes, with the arc's
+    // position as the reader has always named it.
+    for (int k = 0; k < c.arcs; ++k) {
+        auto i = static_cast<std::size_t>(k);
+        if (c.head[i] < 1 || c.head[i] > c.nodes || c.tail[i] < 1 || c.tail[i] > c.nodes) {
+            PlexorMessage("Bad node name while reading arc %d in graph file\n", k + 1);
+            PlexorAlert();
+            return nullptr;
+        }
+    }
     if (PlexorGraph *old = get_graph_win(window)) {
         if (flag == 1 && old->mode == MODE_MODIFY) {
             PlexorMessage("There is a modified graph");
