@@ -505,6 +505,8 @@ std::vector<Value> Interpreter::call_named(const std::string &name, std::vector<
         return call_builtin(*b, ctx);
     }
     if (const TableFunction *t = find_table_function(name)) {
+        for (auto &a : args)
+            if (is_plain_sparse(a)) a = full_of(a); // plug-in functions read full matrices
         const NestedCall depth(call_depth_);
         return call_table_function(*t, args, options, nargout);
     }
