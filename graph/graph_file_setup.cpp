@@ -93,7 +93,7 @@ extern "C" int SetupGraph(PlexorGraph *pg) {
     return 1;
 }
 
-extern "C" PlexorGraph *LoadComputeGraph(int window, const char *path) {
+extern "C" PlexorGraph *ReadComputeGraph(int window, const char *path) {
     char reason[512];
     FILE *file = vembra_open_regular(path, reason, sizeof reason);
     if (!file) {
@@ -115,11 +115,21 @@ extern "C" PlexorGraph *LoadComputeGraph(int window, const char *path) {
         return nullptr;
     }
     pg->mode = MODE_STUDY;
+    return pg;
+}
+
+extern "C" void ShowComputedGraph(int window, PlexorGraph *pg) {
     ClearDraw(window);
     DisplayMenu(window, MODE_STUDY);
     ComputeBox(pg);
     DrawGraph(pg);
     SetGraphWinName(window, pg->graph->name);
+}
+
+extern "C" PlexorGraph *LoadComputeGraph(int window, const char *path) {
+    PlexorGraph *pg = ReadComputeGraph(window, path);
+    if (pg)
+        ShowComputedGraph(window, pg);
     return pg;
 }
 

@@ -128,6 +128,20 @@ template <std::size_t N> int keyword_value(const char *keyword, const char *(&wo
     return -1;
 }
 
+// A .graph file given to vemgraph, read before the window changes.
+PlexorGraph *read_given_graph(const char *path, int window) {
+    if (!path || !check_graph_sufix(mybasename(path)))
+        return nullptr;
+    return ReadComputeGraph(window, path);
+}
+
+void leave_mode(int window, PlexorGraph *pg) {
+    if (pg && pg->mode == MODE_STUDY)
+        StudyQuit(window);
+    else if (pg && pg->mode == MODE_MODIFY)
+        ModifyQuit(pg, 1);
+}
+
 } // namespace
 
 extern "C" void ShowNodeSetCurrentGraph(const int *numbers, int count, int add) {
@@ -233,13 +247,25 @@ extern "C" int Myplexor(const char *path, int wdim[2], int wpdim[2], int window,
             PlexorGraph *kept = get_graph_win(window);
             DisplayMenu(window, kept ? kept->mode : MODE_BEGIN);
         }
-    } else {
-        if (pg && pg->mode == MODE_STUDY)
-            StudyQuit(window);
-        else if (pg && pg->mode == MODE_MODIFY)
-            ModifyQuit(pg, 1);
+    } else if (!path) {
+        leave_mode(window, pg);
         InitScale(nullptr, window, wdim, wpdim);
-        InitPlexor(path, window);
+        InitPlexor(nullptr, window);
+    } else if (PlexorGraph *loaded = read_given_graph(path, window)) {
+        leave_mode(window, pg);
+        InitScale(nullptr, window, wdim, wpdim);
+        ShowComputedGraph(window, loaded);
+        if (!set_graph_win(window, loaded))
+            DestroyPlexorGraph(loaded);
+    } else {
+        // Not a graph file, or one that could not be read (the reader has
+        // said why): the window keeps what it showed, with its own menus.
+        if (!check_graph_sufix(mybasename(path))) {
+            PlexorMessage("%s is not a graph file", path);
+            PlexorAlert();
+        }
+        PlexorGraph *kept = get_graph_win(window);
+        DisplayMenu(window, kept ? kept->mode : MODE_BEGIN);
     }
     register_handlers();
     return window;

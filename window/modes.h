@@ -29,6 +29,10 @@ extern "C" {
 PlexorGraph *NewGraph(int window);
 PlexorGraph *LoadGraph(int window);
 PlexorGraph *LoadComputeGraph(int window, const char *path);
+/* The two halves of LoadComputeGraph: the record read and set up without
+ * touching the window (NULL after the alert), and its showing. */
+PlexorGraph *ReadComputeGraph(int window, const char *path);
+void ShowComputedGraph(int window, PlexorGraph *pg);
 /* Reads an open .graph file into a new record (not registered, not set
  * up); NULL after an alert when the file is not a correct graph. */
 PlexorGraph *ReadGraphFile(FILE *file);
