@@ -2,11 +2,19 @@
 // dense reference matrices: transpose, concatenations, A(:), extraction,
 // insertion, findl_ and the comparisons.  An unstored position is minus
 // infinity (the max-plus zero) in every exported routine.
+#include "vembra/core/arena.h"
+
+#include "host/libvembra.h"
 #include "host/vembra_numerics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <limits>
 #include <random>
 #include <vector>
@@ -430,6 +438,72 @@ TEST(SparseStruct, ComparisonWithOneElementAndItsErrors) {
     dsposp_(&op, &s.m, &s.n, s.v.data(), &s.nel, s.ind.data(), &t.m, &t.n, t.v.data(), &t.nel,
             t.ind.data(), &cap, out.data(), &ierr);
     EXPECT_EQ(ierr, 2);
+}
+
+// savesparse_ writes the variable (through a reference too) as one record;
+// loadsparse_ gives it back word for word and refuses a record whose
+// sparse structure is broken or that holds no sparse matrix.
+TEST(SparseStruct, SaveAndLoadCheckTheSparseStructure) {
+    vembra::reset_arena();
+    vembra::Value v;
+    v.kind = vembra::Kind::Sparse;
+    v.type = 261;
+    v.rows = 2;
+    v.cols = 3;
+    v.row_count = {2, 1};
+    v.col_index = {1, 3, 2};
+    v.re = {1.5, -0.0, 7};
+    const int k = vembra::push_value(v);
+    int il = vembra::header_of(k), ierr = -1;
+    const std::string path = testing::TempDir() + "/sparse_struct_test.rec";
+    auto save = [&](int at) {
+        int unit = vembra_unit_open(path.c_str(), "wb");
+        ASSERT_NE(unit, 0);
+        savesparse_(&unit, &at, &ierr);
+        ASSERT_EQ(vembra_unit_close(unit), 0);
+    };
+    save(il);
+    ASSERT_EQ(ierr, 0);
+    auto load = [&](int &size) {
+        int unit = vembra_unit_open(path.c_str(), "rb");
+        int to = iadr(variable_start(vstk_.stack_top + 1));
+        size = -1;
+        loadsparse_(&unit, &to, &size, &ierr);
+        vembra_unit_close(unit);
+        return to;
+    };
+    int size = 0;
+    const int to = load(size);
+    ASSERT_EQ(ierr, 0);
+    const int words = 5 + 2 + 3 + 2 * 3; // header, counts, columns, values
+    ASSERT_EQ(size, words);
+    for (int w = 0; w < words; ++w)
+        EXPECT_EQ(istk(to + w), istk(il + w)) << "word " << w;
+
+    // Damaged records: columns out of order, a column beyond n, counts
+    // that do not add up.
+    std::ifstream in(path, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t words_at = 16; // mark, byte order, size
+    struct Case {
+        int word, value;
+    } cases[] = {{7, 3}, {8, 1}, {9, 4}, {5, 1}};
+    for (Case c : cases) {
+        std::string bad = good;
+        std::memcpy(&bad[words_at + 4 * size_t(c.word)], &c.value, 4);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
+        load(size);
+        EXPECT_NE(ierr, 0) << "word " << c.word << " = " << c.value;
+        EXPECT_EQ(size, 0);
+    }
+    // A full matrix is not saved here.
+    vembra::Value full;
+    full.rows = full.cols = 1;
+    full.re = {1};
+    int f = vembra::header_of(vembra::push_value(full));
+    save(f);
+    EXPECT_NE(ierr, 0);
+    vembra::clear_arena();
 }
 
 } // namespace
