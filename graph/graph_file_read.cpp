@@ -47,7 +47,7 @@ void settle_defaults(Graph *g) {
 
 const char *line_at(const Lines &lines, int index) {
     if (index >= static_cast<int>(lines.size()))
-        bad("Bad graph file. It ends at line %d, before all its arcs and nodes", index + 1);
+        bad("Bad graph file. It ends after line %d, before all its arcs and nodes", static_cast<int>(lines.size()));
     return lines[static_cast<std::size_t>(index)].c_str();
 }
 
