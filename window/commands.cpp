@@ -243,6 +243,9 @@ extern "C" int Myplexor(const char *path, int wdim[2], int wpdim[2], int window,
     open_windows.insert(window);
     PlexorGraph *pg = get_graph_win(window);
     if (flag == 1) {
+        // The drawing area is made square as for vemgraph, so the graph
+        // is not drawn stretched into the host's default area.
+        InitScale(nullptr, window, wdim, wpdim);
         if (!LoadCommGraph(window, path, 1)) {
             PlexorGraph *kept = get_graph_win(window);
             DisplayMenu(window, kept ? kept->mode : MODE_BEGIN);
