@@ -115,7 +115,7 @@ TEST(LangInterp, ErrorsLeaveTheInterpreterUsable) {
     // A failure deep inside a function unwinds to the top scope.
     EXPECT_FALSE(in.run_protected("function r = g(n)\n  if n == 0, r = [1 2] * [3 4]; else, r = g(n - 1); end\nend\ng(5)", "f.vem"));
     EXPECT_EQ(in.last_error_code, 10);
-    EXPECT_EQ(in.error_site(), " (at f.vem:2)");
+    EXPECT_EQ(in.error_site(), " (at f.vem:2 in g)");
     EXPECT_TRUE(in.run_protected("check_equal(z, 2)", ""));
 }
 

@@ -539,19 +539,22 @@ std::vector<Value> Interpreter::call_user(const FunctionDef &f, std::vector<Valu
     struct Frame {
         Interpreter &in;
         std::string file;
+        std::string function;
         std::vector<std::int64_t> dollars; // '$' of the caller's open index
         ~Frame() {
             in.scopes_.pop_back();
             --in.call_depth_;
             in.current_file_ = std::move(file);
+            in.current_function_ = std::move(function);
             in.dollar_ = std::move(dollars);
         }
     };
     scopes_.emplace_back();
     ++call_depth_;
-    Frame frame{*this, current_file_, std::move(dollar_)};
+    Frame frame{*this, current_file_, current_function_, std::move(dollar_)};
     dollar_.clear();
     current_file_ = f.file;
+    current_function_ = f.name;
     Scope &s = scope();
     for (size_t k = 0; k < args.size(); ++k) s[f.inputs[k]] = std::move(args[k]);
     s["nargin"] = real_scalar(double(args.size()));

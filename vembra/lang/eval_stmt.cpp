@@ -71,10 +71,23 @@ void Interpreter::count_step() {
         throw VemError(kErrRecursion, "statement limit of " + std::to_string(step_limit_) + " reached");
 }
 
+// " (at f.vem:12)", " (at line 3)"; inside a function also its name:
+// " (at f.vem:12 in twice)", " (in twice, at line 2 of the prompt)".
 std::string Interpreter::error_site() const {
     if (!site_set_ || site_line_ <= 0) return "";
-    std::string f = site_file_.empty() ? "line " : site_file_ + ":";
-    return " (at " + f + std::to_string(site_line_) + ")";
+    const std::string line = std::to_string(site_line_);
+    if (site_function_.empty())
+        return " (at " + (site_file_.empty() ? "line " : site_file_ + ":") + line + ")";
+    if (site_file_.empty()) return " (in " + site_function_ + ", at line " + line + " of the prompt)";
+    return " (at " + site_file_ + ":" + line + " in " + site_function_ + ")";
+}
+
+void Interpreter::record_site(const Stmt &s) {
+    if (site_set_) return;
+    site_set_ = true;
+    site_file_ = current_file_;
+    site_function_ = current_function_;
+    site_line_ = s.line;
 }
 
 const Value *Interpreter::find_variable(const std::string &name) const {
@@ -144,6 +157,7 @@ bool Interpreter::run_protected(const std::string &source, const std::string &fi
         call_depth_ = 0;
         scopes_.resize(1);
         dollar_.clear();
+        current_function_.clear();
         run_source(source, file);
         return true;
     } catch (const VemError &e) {
@@ -179,25 +193,13 @@ Interpreter::Flow Interpreter::exec_stmt(const Stmt &s) {
         run_idle_handlers();
         return f;
     } catch (VemError &) {
-        if (!site_set_) {
-            site_set_ = true;
-            site_file_ = current_file_;
-            site_line_ = s.line;
-        }
+        record_site(s);
         throw;
     } catch (const std::bad_alloc &) {
-        if (!site_set_) {
-            site_set_ = true;
-            site_file_ = current_file_;
-            site_line_ = s.line;
-        }
+        record_site(s);
         throw VemError(kErrNoRoom, "out of memory");
     } catch (const std::length_error &) {
-        if (!site_set_) {
-            site_set_ = true;
-            site_file_ = current_file_;
-            site_line_ = s.line;
-        }
+        record_site(s);
         throw VemError(kErrNoRoom, "value too large");
     }
 }

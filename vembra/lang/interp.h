@@ -103,9 +103,12 @@ class Interpreter {
     std::vector<Scope> scopes_; // scopes_[0] is the top level
     std::map<std::string, std::shared_ptr<FunctionDef>> functions_;
     std::string current_file_;
+    std::string current_function_; // the function running, "" at the top level
     std::string site_file_;
+    std::string site_function_;
     int site_line_ = 0;
     bool site_set_ = false;
+    void record_site(const Stmt &s);
     int call_depth_ = 0;
     // Nested calls (functions, exec'd text, table functions) at the most.
     static constexpr int kMaxCallDepth = 200;

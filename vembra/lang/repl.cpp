@@ -1,13 +1,16 @@
 // repl.cpp -- the read-eval-print loop.
 #include "repl.h"
 
+#include "host/libvembra.h"
 #include "idle.h"
 #include "parser.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <readline/history.h>
@@ -17,15 +20,16 @@ namespace vembra::lang {
 
 namespace {
 
+const char kGreeting[] = "vembra: help() lists the functions by group, help(\"name\") shows one; quit() ends.\n";
+
 void on_interrupt(int) { request_interrupt(); }
 
-int idle_hook() {
+void run_idle() {
     try {
         run_idle_handlers();
     } catch (const VemError &e) {
         std::fprintf(stderr, "error %d: %s\n", e.code, e.message.c_str());
     }
-    return 0;
 }
 
 std::string history_path() {
@@ -33,15 +37,63 @@ std::string history_path() {
     return home && *home ? std::string(home) + "/.vembra_history" : std::string();
 }
 
-// One line from the terminal (readline) or from plain input; false at the end.
-bool read_line(bool tty, const char *prompt, std::string &line) {
-    if (tty) {
-        char *s = readline(prompt);
-        if (!s) return false;
-        line = s;
+enum class Read { line, end, interrupted };
+
+// The line readline hands over once Return is pressed.
+struct Pending {
+    std::string *line = nullptr;
+    bool done = false, end = false;
+} g_pending;
+
+void on_line(char *s) {
+    if (s) {
+        *g_pending.line = s;
         std::free(s);
-        return true;
+    } else {
+        g_pending.end = true;
     }
+    g_pending.done = true;
+    rl_callback_handler_remove();
+}
+
+// One line from the terminal.  Readline's callback form, so that the wait
+// is a select() that Ctrl-C interrupts: the typed text is then dropped (as
+// shells do) instead of being kept for the next line.  The idle handlers
+// run while the prompt waits.
+Read read_terminal_line(const char *prompt, std::string &line) {
+    line.clear();
+    g_pending = Pending{&line};
+    rl_callback_handler_install(prompt, on_line);
+    while (!g_pending.done) {
+        fd_set in;
+        FD_ZERO(&in);
+        FD_SET(STDIN_FILENO, &in);
+        timeval wait{0, 100000};
+        const int ready = select(STDIN_FILENO + 1, &in, nullptr, nullptr, &wait);
+        if (vembra_take_interrupt()) {
+            rl_free_line_state();
+            rl_callback_sigcleanup();
+            rl_replace_line("", 0);
+            rl_point = rl_end = 0;
+            rl_callback_handler_remove();
+            std::fputs("^C\n", stdout);
+            std::fflush(stdout);
+            return Read::interrupted;
+        }
+        if (ready < 0 && errno != EINTR) {
+            rl_callback_handler_remove();
+            return Read::end;
+        }
+        if (ready > 0)
+            rl_callback_read_char();
+        else
+            run_idle();
+    }
+    return g_pending.end ? Read::end : Read::line;
+}
+
+// One line of plain input; false at its end.
+bool read_plain_line(std::string &line) {
     line.clear();
     int c;
     bool any = false;
@@ -56,24 +108,36 @@ bool read_line(bool tty, const char *prompt, std::string &line) {
 } // namespace
 
 int run_repl(Interpreter &in) {
-    bool tty = isatty(STDIN_FILENO) != 0;
+    const bool tty = isatty(STDIN_FILENO) != 0;
     std::string hist = history_path();
     struct sigaction old {};
     if (tty) {
-        // Ctrl-C stops the running statement, not the session.
+        // Ctrl-C stops the running statement, not the session; at the
+        // prompt it drops the typed line.  Readline keeps out of it.
         struct sigaction sa {};
         sa.sa_handler = on_interrupt;
         sigemptyset(&sa.sa_mask);
         sigaction(SIGINT, &sa, &old);
-        rl_event_hook = idle_hook;
+        rl_catch_signals = 0;
         using_history();
         if (!hist.empty()) read_history(hist.c_str());
+        std::fputs(kGreeting, stdout);
     }
     std::string chunk, line;
     int status = 0;
-    while (true) {
+    bool quit = false;
+    while (!quit) {
         const char *prompt = chunk.empty() ? "--> " : "  > ";
-        if (!read_line(tty, prompt, line)) break;
+        if (tty) {
+            const Read r = read_terminal_line(prompt, line);
+            if (r == Read::end) break;
+            if (r == Read::interrupted) {
+                chunk.clear(); // an open block goes too: back to the main prompt
+                continue;
+            }
+        } else if (!read_plain_line(line)) {
+            break;
+        }
         chunk += line + "\n";
         if (needs_more_input(chunk)) continue;
         if (tty && line.find_first_not_of(" \t") != std::string::npos) {
@@ -85,13 +149,16 @@ int run_repl(Interpreter &in) {
             in.run_protected(chunk, "");
         } catch (const ExitRequest &e) {
             status = e.status;
-            chunk.clear();
-            break;
+            quit = true;
         }
         chunk.clear();
         std::fflush(stdout);
     }
-    if (!chunk.empty()) in.run_protected(chunk, ""); // input ended inside a block: report it
+    if (!chunk.empty()) {
+        // Input ended inside a block: say why it did not run, and fail.
+        in.run_protected(chunk, "");
+        status = 1;
+    }
     if (tty) {
         sigaction(SIGINT, &old, nullptr);
         if (!hist.empty()) write_history(hist.c_str());
