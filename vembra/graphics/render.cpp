@@ -287,6 +287,11 @@ void fonts_in_use() {
 
 int font_pixels(int font) { return font_points[std::max(0, std::min(5, font))]; }
 
+void colour_rgb(int index, double rgb[3]) {
+    Rgb c = colour(index);
+    rgb[0] = c.r, rgb[1] = c.g, rgb[2] = c.b;
+}
+
 bool format_of_path(const std::string &path, PictureFormat &format) {
     std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos)

@@ -27,4 +27,7 @@ void text_size(int font, const std::string &text, double &width, double &height,
 // Points of a font size index, clamped to 0..5.
 int font_pixels(int font);
 
+// Red, green and blue (0..1) of a colour index, as pictures paint it.
+void colour_rgb(int index, double rgb[3]);
+
 } // namespace vembra::graphics
