@@ -188,12 +188,31 @@ Value compare(bool equal, const Value &a0, const Value &b0) {
     const int *pa = index(a, ia), *pb = index(b, ib);
     const bool a_one = one_element(a);
     const std::int64_t m = a_one ? b.rows : a.rows, n = a_one ? b.cols : a.cols;
-    check_size(m, n);
-    const int cap = int(m * n);
+    // Where the unstored positions (or a single element) compare false,
+    // only stored entries can be true: S <> T of two large sparse
+    // matrices needs room for their entries, not for m * n.
+    auto fill = [](const Value &v, double &re, double &im) {
+        re = im = 0.0;
+        if (!is_plain_sparse(v) && !one_element(v))
+            return false;
+        if (one_element(v) && !(is_plain_sparse(v) && v.col_index.empty())) {
+            re = v.re[0];
+            im = v.complex ? v.im[0] : 0.0;
+        }
+        return true;
+    };
+    double ar = 0, ai = 0, br = 0, bi = 0;
+    const bool sparse_like = fill(a, ar, ai) && fill(b, br, bi) && !(a_one && one_element(b));
+    std::int64_t cap = m * n;
+    if (sparse_like && ((ar == br && ai == bi) != equal))
+        cap = std::min<std::int64_t>(cap, stored_count(a) + stored_count(b));
+    else
+        check_size(m, n);
+    check_size(m + cap, 1);
     std::vector<int> out(size_t(m + cap) + 1);
     int count = 0;
     const int code = sparse::compare(equal, a.rows, a.cols, parts(a), pa, b.rows, b.cols, parts(b), pb,
-                                     out.data(), cap, &count, 0.0);
+                                     out.data(), int(cap), &count, 0.0);
     if (code != 0)
         raise(kErrShape, "comparison of sparse matrices of shapes that do not agree");
     Builder r(m, n, kBoolSparse, false);
