@@ -168,7 +168,11 @@ int Karp_Table_Fits(int nnodes);
  * Returns TAVOLIB_PATH_OK; TAVOLIB_PATH_POSITIVE_CIRCUIT when nnodes passes all
  * changed something (dist and pred then hold the last pass); or, before
  * anything is written, TAVOLIB_PATH_START_OUT_OF_RANGE (also for nnodes < 1),
- * TAVOLIB_PATH_BAD_NARCS, TAVOLIB_PATH_ARC_OUT_OF_RANGE.  Allocates nothing. */
+ * TAVOLIB_PATH_BAD_NARCS, TAVOLIB_PATH_ARC_OUT_OF_RANGE.  The passes skip
+ * the arcs that cannot change anything (same results, predecessors and pass
+ * count), which takes nnodes bytes, or for a list sorted by tail a few
+ * vectors of nodes; without that memory the plain passes run.  Long arc
+ * lists are checked on the dense kernels' threads (tavo_fast_set_threads). */
 int FordBellman(const int *ij, const double *A, int nnodes, int narcs, int s,
                 double *dist, int *pred, int *passes);
 /* FordBellman_Quiet: FordBellman without its lines on standard output, for
