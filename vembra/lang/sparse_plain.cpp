@@ -415,6 +415,11 @@ Value sparse_binary(const std::string &op, const Value &a0, const Value &b0) {
     }
     const Value a = as_numbers(a0), b = as_numbers(b0);
     if ((op == "+" || op == "-") && both) {
+        if (!same_shape && !one_element(a) && !one_element(b))
+            raise(op == "+" ? kErrAdd : kErrSub, std::string("inconsistent ") + (op == "+" ? "addition" : "subtraction") +
+                                                     ": " + std::to_string(a.rows) + "x" + std::to_string(a.cols) +
+                                                     " " + op + " " + std::to_string(b.rows) + "x" +
+                                                     std::to_string(b.cols));
         if (same_shape && !a.complex && !b.complex)
             return add(a, b, op == "+" ? 1.0 : -1.0);
         return through_full(op, a, b, same_shape);
@@ -430,7 +435,10 @@ Value sparse_binary(const std::string &op, const Value &a0, const Value &b0) {
                 return scale(*m, fs.re[0]);
             return through_full(op, a, b, is_plain_sparse(*m));
         }
-        if (op == "*" && both && !a.complex && !b.complex && a.cols == b.rows)
+        if (op == "*" && both && a.cols != b.rows)
+            raise(kErrMul, "inconsistent multiplication: " + std::to_string(a.rows) + "x" + std::to_string(a.cols) +
+                               " * " + std::to_string(b.rows) + "x" + std::to_string(b.cols));
+        if (op == "*" && both && !a.complex && !b.complex)
             return multiply(a, b);
         if (op == "*" && !both && real_sparse(is_plain_sparse(a) ? a : b) &&
             is_real(is_plain_sparse(a) ? b : a) && (is_plain_sparse(a) ? b : a).kind == Kind::Matrix)
