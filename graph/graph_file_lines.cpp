@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace graph_file {
 
@@ -17,10 +18,10 @@ int read_lines(std::FILE *file, Lines &lines) {
         bool ended = n > 0 && buffer[n - 1] == '\n';
         if (ended)
             buffer[--n] = '\0';
-        if (n > 0 && buffer[n - 1] == '\r')
-            buffer[--n] = '\0'; // a file that went through another system
         if (!ended && n > GRAPH_LINE_MAX)
             return static_cast<int>(lines.size()) + 1;
+        if (ended && n > 0 && buffer[n - 1] == '\r')
+            buffer[--n] = '\0'; // a file that went through another system
         lines.emplace_back(buffer, n);
     }
     return 0;
@@ -78,6 +79,36 @@ double Fields::real() {
     if (end == field.c_str() || *end != '\0')
         fail("a number", field);
     return value;
+}
+
+bool font_known(int size) {
+    return size == 8 || size == 10 || size == 12 || size == 14 || size == 18 || size == 24;
+}
+
+void create_numbered(Graph *g, int arcs, int nodes) {
+    for (int k = 1; k <= arcs; ++k) {
+        Arc *arc = ArcAlloc(k);
+        if (!arc || !push_front_checked(g->arcs, arc)) {
+            std::free(arc);
+            throw std::bad_alloc();
+        }
+        g->arc_number = k;
+    }
+    for (int k = 1; k <= nodes; ++k) {
+        Node *node = NodeAlloc(k);
+        if (!node || !push_front_checked(g->nodes, node)) {
+            if (node) {
+                DestroyList(node->connected_arcs);
+                DestroyList(node->loop_arcs);
+                std::free(node);
+            }
+            throw std::bad_alloc();
+        }
+        g->node_number = k;
+    }
+    MakeArraysGraph(g);
+    if ((arcs > 0 && g->arc_array_size != arcs) || (nodes > 0 && g->node_array_size != nodes))
+        throw std::bad_alloc();
 }
 
 } // namespace graph_file

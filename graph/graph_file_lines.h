@@ -35,6 +35,14 @@ class Fields {
     int line_;
 };
 
+// 8, 10, 12, 14, 18 and 24: the font sizes a window can draw.
+bool font_known(int size);
+
+// Creates arcs 1..arcs and nodes 1..nodes (newest first, as every list of
+// the model) and the arrays that index them; std::bad_alloc when memory
+// runs out (what was made stays in the graph, which its owner releases).
+void create_numbered(Graph *graph, int arcs, int nodes);
+
 } // namespace graph_file
 
 // AddListElement that says whether the element was added.

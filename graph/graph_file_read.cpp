@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+using graph_file::font_known;
 using graph_file::Lines;
 
 namespace {
@@ -30,10 +31,6 @@ using graph_file::BadFile;
     PlexorMessage(format, line);
     PlexorAlert();
     throw BadFile{};
-}
-
-bool font_known(int size) {
-    return size == 8 || size == 10 || size == 12 || size == 14 || size == 18 || size == 24;
 }
 
 // The graph-wide sizes: values that cannot be drawn become the defaults.
@@ -127,34 +124,6 @@ int count_at(const Lines &lines, int index, const char *what) {
     return count;
 }
 
-// Creates the arcs and nodes numbered 1..count, newest first, as the
-// registry's other builders do.
-void create_all(Graph *g, int arcs, int nodes) {
-    for (int k = 1; k <= arcs; ++k) {
-        Arc *arc = ArcAlloc(k);
-        if (!arc || !push_front_checked(g->arcs, arc)) {
-            std::free(arc);
-            throw std::bad_alloc();
-        }
-        g->arc_number = k;
-    }
-    for (int k = 1; k <= nodes; ++k) {
-        Node *node = NodeAlloc(k);
-        if (!node || !push_front_checked(g->nodes, node)) {
-            if (node) {
-                DestroyList(node->connected_arcs);
-                DestroyList(node->loop_arcs);
-                std::free(node);
-            }
-            throw std::bad_alloc();
-        }
-        g->node_number = k;
-    }
-    MakeArraysGraph(g);
-    if ((arcs > 0 && g->arc_array_size != arcs) || (nodes > 0 && g->node_array_size != nodes))
-        throw std::bad_alloc();
-}
-
 void read_into(const Lines &lines, PlexorGraph *pg) {
     Graph *g = pg->graph;
     graph_file::Fields defaults(line_at(lines, 1), 2);
@@ -168,7 +137,7 @@ void read_into(const Lines &lines, PlexorGraph *pg) {
     int arcs = count_at(lines, 3, "arcs");
     int nodes = count_at(lines, 5, "nodes");
     line_at(lines, header_lines - 1);
-    create_all(g, arcs, nodes);
+    graph_file::create_numbered(g, arcs, nodes);
     int first_node = header_lines + 2 * arcs + node_header_lines;
     for (int k = 1; k <= nodes; ++k) {
         Node *node = GetNode(k, g);

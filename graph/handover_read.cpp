@@ -15,9 +15,7 @@
 
 namespace {
 
-bool font_known(int size) {
-    return size == 8 || size == 10 || size == 12 || size == 14 || size == 18 || size == 24;
-}
+using graph_file::font_known;
 
 char *copy_or_null(const std::string &s) {
     if (s.empty())
@@ -41,29 +39,7 @@ PlexorGraph *build(const handover::Columns &c) {
         g->arc_width = c.defaults[2] < 1 ? 1 : c.defaults[2];
         g->arc_hiwidth = c.defaults[3] < 1 ? 3 : c.defaults[3];
         g->font_size = font_known(c.defaults[4]) ? c.defaults[4] : 12;
-        for (int k = 1; k <= c.arcs; ++k) {
-            Arc *arc = ArcAlloc(k);
-            if (!arc || !push_front_checked(g->arcs, arc)) {
-                std::free(arc);
-                throw std::bad_alloc();
-            }
-            g->arc_number = k;
-        }
-        for (int k = 1; k <= c.nodes; ++k) {
-            Node *node = NodeAlloc(k);
-            if (!node || !push_front_checked(g->nodes, node)) {
-                if (node) {
-                    DestroyList(node->connected_arcs);
-                    DestroyList(node->loop_arcs);
-                    std::free(node);
-                }
-                throw std::bad_alloc();
-            }
-            g->node_number = k;
-        }
-        MakeArraysGraph(g);
-        if ((c.arcs > 0 && g->arc_array_size != c.arcs) || (c.nodes > 0 && g->node_array_size != c.nodes))
-            throw std::bad_alloc();
+        graph_file::create_numbered(g, c.arcs, c.nodes);
         for (int k = 1; k <= c.nodes; ++k) {
             auto i = static_cast<std::size_t>(k - 1);
             Node *node = GetNode(k, g);
