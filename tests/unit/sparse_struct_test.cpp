@@ -440,6 +440,53 @@ TEST(SparseStruct, ComparisonWithOneElementAndItsErrors) {
     EXPECT_EQ(ierr, 2);
 }
 
+// The complex forms carry the second parts along: extraction moves them,
+// insertion of a real B gives minus infinity as second part and removes an
+// entry only when both parts are minus infinity, comparison looks at both.
+TEST(SparseStruct, ComplexFormsCarryTheSecondParts) {
+    // A = [(1,5) . ; . (2,6)]
+    int m = 2, n = 2, nel = 2, one = 1, zero = 0, all = -1, two = 2;
+    std::vector<int> ind{1, 1, 1, 2}, work(6), indr(8);
+    std::vector<double> ar{1, 2}, ai{5, 6}, rr(4), ri(4);
+    std::vector<int> rows{2, 1};
+    int cap = 4, rm, rn, ierr;
+    wspe2_(&m, &n, ar.data(), ai.data(), &nel, ind.data(), rows.data(), &two, rows.data(), &all, &rm,
+           &rn, rr.data(), ri.data(), &cap, indr.data(), work.data(), &ierr);
+    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(cap, 2); // A([2 1], :) = [. (2,6); (1,5) .]
+    EXPECT_EQ(std::vector<int>(indr.begin(), indr.begin() + 4), (std::vector<int>{1, 1, 2, 1}));
+    EXPECT_EQ(std::vector<double>(ri.begin(), ri.begin() + 2), (std::vector<double>{6, 5}));
+
+    // A(2, 2) = 7 (real B): (7, -inf).  A(1, 1) = -inf: removed.
+    struct Case {
+        int row, col;
+        double value;
+        std::vector<int> want_ind;
+        std::vector<double> want_r, want_s;
+    } cases[] = {{2, 2, 7, {1, 1, 1, 2}, {1, 7}, {5, E}}, {1, 1, E, {0, 1, 2}, {2}, {6}}};
+    for (const Case &c : cases) {
+        int r = c.row, k = c.col, mr = 2, nr = 2, mb = 1, nb = 1;
+        double b = c.value, unread = 99;
+        cap = 4;
+        wspis_(&m, &n, ar.data(), ai.data(), &nel, ind.data(), &r, &one, &k, &one, &mb, &nb, &b, &unread,
+               &mr, &nr, rr.data(), ri.data(), &cap, indr.data(), &ierr, &one, &zero);
+        ASSERT_EQ(ierr, 0);
+        EXPECT_EQ(std::vector<int>(indr.begin(), indr.begin() + 2 + cap), c.want_ind) << c.value;
+        EXPECT_EQ(std::vector<double>(rr.begin(), rr.begin() + cap), c.want_r);
+        EXPECT_EQ(std::vector<double>(ri.begin(), ri.begin() + cap), c.want_s);
+    }
+    // Equal first parts, different second parts: not equal.
+    std::vector<double> bi{5, 0};
+    int op = 50;
+    cap = 4;
+    std::vector<int> out(6);
+    wsposp_(&op, &m, &n, ar.data(), ai.data(), &nel, ind.data(), &m, &n, ar.data(), bi.data(), &nel,
+            ind.data(), &cap, out.data(), &ierr, &one, &one);
+    ASSERT_EQ(ierr, 0);
+    // True at (1, 1) and at the unstored (1, 2), (2, 1); false at (2, 2).
+    EXPECT_EQ(std::vector<int>(out.begin(), out.begin() + 2 + cap), (std::vector<int>{2, 1, 1, 2, 1}));
+}
+
 // savesparse_ writes the variable (through a reference too) as one record;
 // loadsparse_ gives it back word for word and refuses a record whose
 // sparse structure is broken or that holds no sparse matrix.
