@@ -248,17 +248,17 @@ extern "C" void NameObject(PlexorGraph *pg) {
 namespace {
 
 int choose_colour() {
-    static char *items[] = {const_cast<char *>("colors"), const_cast<char *>("1"),  const_cast<char *>("2"),
-                            const_cast<char *>("3"),      const_cast<char *>("4"),  const_cast<char *>("5"),
-                            const_cast<char *>("6"),      const_cast<char *>("7"),  const_cast<char *>("8"),
-                            const_cast<char *>("9"),      const_cast<char *>("10"), const_cast<char *>("11"),
-                            const_cast<char *>("12"),     const_cast<char *>("13"), const_cast<char *>("14"),
-                            const_cast<char *>("15"),     const_cast<char *>("16"), const_cast<char *>("17"),
-                            const_cast<char *>("18"),     const_cast<char *>("19"), const_cast<char *>("20"),
-                            const_cast<char *>("21"),     const_cast<char *>("22"), const_cast<char *>("23"),
-                            const_cast<char *>("24"),     const_cast<char *>("25"), const_cast<char *>("26"),
-                            const_cast<char *>("27"),     const_cast<char *>("28"), const_cast<char *>("29"),
-                            nullptr};
+    // The row label "colors" and the items "1" to "29".
+    static char texts[30][8];
+    static char *items[31];
+    if (!items[0]) {
+        std::snprintf(texts[0], sizeof texts[0], "colors");
+        for (int k = 0; k < 30; ++k) {
+            if (k > 0)
+                std::snprintf(texts[k], sizeof texts[k], "%d", k);
+            items[k] = texts[k];
+        }
+    }
     int choice = colour_choice;
     if (VemChoice("Choose a color", items, &choice, 1) < 0 || choice < 1 || choice > 29)
         return -1;
