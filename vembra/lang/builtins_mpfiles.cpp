@@ -8,8 +8,11 @@
 #include "host/vembra_numerics.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vembra::lang {
 
@@ -59,16 +62,18 @@ private:
 // its type word (after the 8-byte mark, the byte order and the size) has
 // base 5.  Only chooses the gateway; the load itself checks the record.
 bool holds_sparse(const std::string &path) {
-    // Opened as the unit was: a file swapped for a pipe meanwhile is
-    // refused, never waited on.
-    std::FILE *f = vembra_open_regular(path.c_str(), nullptr, 0);
-    if (!f)
+    // Non-blocking and regular files only: a path swapped for a pipe or a
+    // device after the unit was opened is not waited on or read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat st;
     unsigned char head[20];
-    const bool whole = std::fread(head, 1, sizeof head, f) == sizeof head;
-    std::fclose(f);
+    const bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, head, sizeof head) == sizeof head;
+    ::close(fd);
     int type = 0;
-    std::memcpy(&type, head + 16, sizeof type);
+    if (whole)
+        std::memcpy(&type, head + 16, sizeof type);
     return whole && (type == 5 || type == 6 || (type > 256 && type % 8 == 5));
 }
 
