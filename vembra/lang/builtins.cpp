@@ -10,14 +10,31 @@ namespace vembra::lang {
 
 namespace {
 
-const std::unordered_map<std::string_view, const Builtin *> &registry() {
+// Every table of builtins with the group of help()'s list its entries
+// belong to (help_groups() gives the order of the groups).  A new table
+// is one line here.
+struct GroupedTable {
+    const Builtin *(*table)();
+    const char *group;
+};
+const GroupedTable kTables[] = {
+    {system_builtins, "language"},     {text_builtins, "language"},    {check_builtins, "language"},
+    {matrix_builtins, "matrices"},     {reduce_builtins, "matrices"},  {math_builtins, "matrices"},
+    {maxplus_builtins, "max-plus"},    {graphgen_builtins, "algorithms"},
+    {threads_builtins, "algorithms"},  {gui_builtins, "graphs"},       {vemglist_builtins, "graphs"},
+    {file_builtins, "files"},          {mpfile_builtins, "files"},
+};
+
+struct Entry {
+    const Builtin *builtin;
+    const char *group;
+};
+
+const std::unordered_map<std::string_view, Entry> &registry() {
     static const auto table = [] {
-        std::unordered_map<std::string_view, const Builtin *> m;
-        for (const Builtin *t : {matrix_builtins(), reduce_builtins(), math_builtins(), text_builtins(),
-                                 file_builtins(), check_builtins(), system_builtins(), maxplus_builtins(),
-                                 mpfile_builtins(), graphgen_builtins(), gui_builtins(), vemglist_builtins(),
-                                 threads_builtins()})
-            for (const Builtin *b = t; b->name; ++b) m.emplace(b->name, b);
+        std::unordered_map<std::string_view, Entry> m;
+        for (const GroupedTable &t : kTables)
+            for (const Builtin *b = t.table(); b->name; ++b) m.emplace(b->name, Entry{b, t.group});
         return m;
     }();
     return table;
@@ -25,14 +42,25 @@ const std::unordered_map<std::string_view, const Builtin *> &registry() {
 
 } // namespace
 
+const std::vector<std::string> &help_groups() {
+    static const std::vector<std::string> groups = {"language", "matrices", "max-plus",
+                                                    "algorithms", "graphs", "files"};
+    return groups;
+}
+
 const Builtin *find_builtin(const std::string &name) {
     auto it = registry().find(name);
-    return it == registry().end() ? nullptr : it->second;
+    return it == registry().end() ? nullptr : it->second.builtin;
+}
+
+std::string builtin_group(const Builtin *b) {
+    auto it = registry().find(b->name);
+    return it == registry().end() ? std::string() : it->second.group;
 }
 
 std::vector<const Builtin *> all_builtins() {
     std::vector<const Builtin *> v;
-    for (auto &kv : registry()) v.push_back(kv.second);
+    for (auto &kv : registry()) v.push_back(kv.second.builtin);
     std::sort(v.begin(), v.end(), [](const Builtin *a, const Builtin *b) {
         return std::string_view(a->name) < std::string_view(b->name);
     });

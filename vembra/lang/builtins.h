@@ -24,6 +24,14 @@ const Builtin *threads_builtins();
 const Builtin *gui_builtins();
 const Builtin *vemglist_builtins();
 
+// help() (builtins_help.cpp).
+std::vector<Value> bi_help(Interpreter &in, CallContext &c);
+
+// The groups of help()'s list, in order, and the group of a builtin (by
+// the table it comes from, see builtins.cpp).
+const std::vector<std::string> &help_groups();
+std::string builtin_group(const Builtin *b);
+
 // Error 39 unless lo <= number of arguments <= hi.
 void want_args(const CallContext &c, int lo, int hi);
 // Error 41 unless the call asks for at most `hi` results.

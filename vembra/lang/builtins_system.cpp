@@ -10,45 +10,6 @@ namespace vembra::lang {
 
 namespace {
 
-// help() lists every builtin, every function written in the language and
-// every plug-in table function, one line each; help("name") that one line.
-std::vector<Value> bi_help(Interpreter &in, CallContext &c) {
-    want_args(c, 0, 1);
-    std::string only = c.args.empty() ? "" : arg_string(c.args[0], c.name, 1);
-    std::string out;
-    bool found = false;
-    auto line = [&](const std::string &name, const std::string &text) {
-        if (!only.empty() && name != only) return;
-        found = true;
-        std::string pad(name.size() < 14 ? 14 - name.size() : 1, ' ');
-        out += "  " + name + pad + text + "\n";
-    };
-    if (only.empty()) out += "Builtins:\n";
-    for (const Builtin *b : all_builtins()) line(b->name, b->help);
-    if (!in.functions().empty() && only.empty()) out += "Functions defined in the session:\n";
-    for (auto &kv : in.functions()) {
-        const FunctionDef &f = *kv.second;
-        std::string sig = "function";
-        if (!f.outputs.empty()) {
-            sig += " [";
-            for (size_t k = 0; k < f.outputs.size(); ++k) sig += (k ? ", " : "") + f.outputs[k];
-            sig += "] =";
-        }
-        sig += " " + f.name + "(";
-        for (size_t k = 0; k < f.inputs.size(); ++k) sig += (k ? ", " : "") + f.inputs[k];
-        sig += ")" + (f.file.empty() ? std::string() : "  (" + f.file + ")");
-        line(f.name, sig);
-    }
-    std::vector<TableFunction> table = table_functions();
-    if (!table.empty() && only.empty()) out += "Plug-in functions:\n";
-    for (auto &t : table)
-        line(t.host_name, (t.help.empty() ? "row " + std::to_string(t.row) + " of " + t.gateway_name : t.help) + " (" +
-                              t.plugin + ")");
-    if (!only.empty() && !found) throw VemError(kErrUndefined, "help: no function named " + only);
-    console_write(out);
-    return {};
-}
-
 std::vector<Value> bi_who(Interpreter &in, CallContext &c) {
     want_args(c, 0, 0);
     std::vector<std::string> names = in.variable_names();
@@ -163,7 +124,7 @@ std::vector<Value> bi_quit(Interpreter &, CallContext &c) {
 const Builtin kTable[] = {
     {"quit", bi_quit, "quit(n): ends the session (status n, default 0)"},
     {"exit", bi_quit, "exit(n): the same as quit(n)"},
-    {"help", bi_help, "help(), help(\"name\"): one line per builtin, function and plug-in function"},
+    {"help", bi_help, "help(), help(\"group\"), help(\"name\"): the functions by group; one group; one entry"},
     {"who", bi_who, "who(): the variables with their kinds and sizes"},
     {"format", bi_format, "format(\"v\" | \"e\", digits): the display form of numbers"},
     {"lines", bi_lines, "lines(0, ll), lines(ll): the display line length"},
