@@ -274,6 +274,30 @@ TEST_F(GraphFile, TwentySecondParallelArcFailsTheSetUp) {
     DestroyPlexorGraph(read_back);
 }
 
+// Memory running out at any allocation of a read: no graph (or, when only
+// a node's name could not be copied, a graph with that node unnamed), no
+// leak, and the next read works.
+TEST_F(GraphFile, EveryAllocationMayFail) {
+    bool whole = false;
+    for (long n = 0; n < 1000 && !whole; ++n) {
+        vemgraph_fail_after(n);
+        PlexorGraph *partial = read(sample());
+        if (partial)
+            SetupGraph(partial);
+        vemgraph_fail_after(-1);
+        if (partial) {
+            whole = true;
+            for (int k = 1; k <= 3; ++k)
+                whole = whole && GetNode(k, partial->graph) && GetNode(k, partial->graph)->name;
+        }
+        DestroyPlexorGraph(partial);
+    }
+    EXPECT_TRUE(whole);
+    PlexorGraph *again = read(sample());
+    EXPECT_NE(again, nullptr);
+    DestroyPlexorGraph(again);
+}
+
 TEST(GraphFileNames, SuffixBaseAndDirectory) {
     struct Case {
         const char *path, *stripped, *base, *dir;

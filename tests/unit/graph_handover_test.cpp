@@ -195,6 +195,23 @@ TEST_F(HandoverFile, TruncatedFileLeavesTheWindowAsItWas) {
     delete_graph_win(0);
 }
 
+TEST_F(HandoverFile, EveryAllocationMayFail) {
+    std::string why, dir = handover::directory(why);
+    std::string path = handover::file_path(dir, 0);
+    std::string bytes = handover::encode(sample());
+    PlexorGraph *shown = nullptr;
+    for (long n = 0; n < 1000 && !shown; ++n) {
+        ASSERT_TRUE(handover::write_file(path, bytes, why));
+        vemgraph_fail_after(n);
+        shown = LoadCommGraph(0, path.c_str(), 1);
+        vemgraph_fail_after(-1);
+        EXPECT_EQ(get_graph_win(0), shown) << n;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->graph->node_number, 3);
+    delete_graph_win(0);
+}
+
 TEST_F(HandoverFile, LastWindowClosedWithdrawsTheHandlers) {
     int wdim[2] = {1000, 1000}, wpdim[2] = {600, 600};
     ASSERT_EQ(Myplexor(nullptr, wdim, wpdim, 0, "rep", 0), 0);
