@@ -5,6 +5,8 @@
 #include "host/libvembra.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 namespace vembra::lang {
 
@@ -114,6 +116,53 @@ std::vector<Value> bi_clear(Interpreter &in, CallContext &c) {
     return {};
 }
 
+// The stopwatch of tic()/toc() and the processor time of timer(): one each
+// for the session, as the interpreter runs one statement at a time.
+struct Clocks {
+    bool started = false;
+    std::chrono::steady_clock::time_point tic;
+    double last_cpu = 0; // seconds, at the previous timer()
+};
+Clocks &clocks() {
+    static Clocks c;
+    return c;
+}
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// tic(): starts the stopwatch.
+std::vector<Value> bi_tic(Interpreter &, CallContext &c) {
+    want_args(c, 0, 0);
+    want_outputs(c, 0);
+    clocks().started = true;
+    clocks().tic = std::chrono::steady_clock::now();
+    return {};
+}
+
+// toc(): the seconds since the last tic() (wall clock).
+std::vector<Value> bi_toc(Interpreter &, CallContext &c) {
+    want_args(c, 0, 0);
+    want_outputs(c, 1);
+    if (!clocks().started) raise(kErrUser, "toc: start the stopwatch with tic() first");
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - clocks().tic;
+    return one(real_scalar(d.count()));
+}
+
+// timer(): the processor seconds the session used since the previous
+// timer() (since its start for the first call).
+std::vector<Value> bi_timer(Interpreter &, CallContext &c) {
+    want_args(c, 0, 0);
+    want_outputs(c, 1);
+    const double now = cpu_seconds();
+    const double used = now - clocks().last_cpu;
+    clocks().last_cpu = now;
+    return one(real_scalar(used));
+}
+
 // quit() / exit(n): ends the program with status n (default 0).
 std::vector<Value> bi_quit(Interpreter &, CallContext &c) {
     want_args(c, 0, 1);
@@ -133,6 +182,9 @@ const Builtin kTable[] = {
     {"tlist", bi_tlist, "tlist([\"type\", \"f1\", ...], v1, ...): a typed list with named fields"},
     {"lasterror", bi_lasterror, "lasterror(): list(message, number) of the last error caught"},
     {"error", bi_error, "error(message, N): raises error N (default 999)"},
+    {"tic", bi_tic, "tic(): starts the stopwatch that toc() reads"},
+    {"toc", bi_toc, "toc(): the seconds since the last tic()"},
+    {"timer", bi_timer, "timer(): the processor seconds used since the previous timer()"},
     {"clear", bi_clear, "clear(\"A\", ...): removes variables (all when none is named)"},
     {nullptr, nullptr, nullptr},
 };
