@@ -75,8 +75,9 @@ private:
         for (std::ptrdiff_t i = next_.fetch_add(1); i < parts; i = next_.fetch_add(1)) part(i);
     }
 
-    void work() {
-        unsigned long seen = 0;
+    // `seen` is the job count when the worker starts: it waits for the
+    // next job, never for one that ended before it existed.
+    void work(unsigned long seen) {
         for (;;) {
             const std::function<void(std::ptrdiff_t)> *job;
             std::ptrdiff_t parts;
@@ -107,7 +108,9 @@ private:
         stop_ = false;
         try {
             threads_.reserve(std::size_t(workers));
-            while (int(threads_.size()) < workers) threads_.emplace_back([this] { work(); });
+            const unsigned long now = generation_;
+            while (int(threads_.size()) < workers)
+                threads_.emplace_back([this, now] { work(now); });
         } catch (const std::exception &) {
         }
     }
