@@ -138,9 +138,14 @@ void build_inverse()
     // The traced run shows the whole lists; a silent one leaves out the
     // policy's leaves.
     const bool leaves_out = s.verbosemode == 0;
+    // The value determination, which always comes next, starts from
+    // nodes neither visited nor coloured: cleared here, in the same pass
+    // over the records.
     for (int j = 0; j < n; ++j) {
         node[j].inv_first = -1;
         node[j].has_pred = leaves_out ? 0 : 1;
+        node[j].visited = 0;
+        node[j].color = 0;
         inv_last[j] = -1;
     }
     if (leaves_out)

@@ -77,7 +77,8 @@ void release_working_arrays();
 int check_and_allocate(bool with_durations, bool *allocated);
 
 // Step "Inverse": the policy's predecessor lists, rebuilt from state.pi
-// (which is also copied into the records' succ).  When verbosemode is 0 the
+// (which is also copied into the records' succ); it also clears the marks
+// (visited, color) of the value determination, which must come next.  When verbosemode is 0 the
 // lists leave out the leaves of the policy graph (the nodes that no policy
 // leads to, has_pred = 0): the value determination sets their bias in the
 // order of the nodes instead of walking to each one (same values).

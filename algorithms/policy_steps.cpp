@@ -163,11 +163,9 @@ int determine_value_impl(State &s)
     s.component = 1;
     if (s.verbosemode > 0)
         printf("Computing the value\n");
+    // Every node starts neither visited nor coloured: build_inverse, which
+    // always runs just before, has cleared both.
     State::Node *const node = s.node;
-    for (int i = 0; i < n; ++i) {
-        node[i].visited = 0;
-        node[i].color = 0;
-    }
     int start = 0;
     int visits = 0;
     do {
