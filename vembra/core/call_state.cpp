@@ -94,7 +94,10 @@ VemError call_error() {
         if (code == 17 && iop_.error_word > 0)
             detail = std::to_string(iop_.error_word) + " more doubles needed";
         message = error_message(code, detail);
-        if (!state.name.empty() && state.name_in_messages)
+        // A wrong argument count says whose, for the operator and function
+        // gateways too: sum(mp(A), "r") is "sum: wrong number of ...".
+        const bool count_error = code == 39 || code == 41;
+        if (!state.name.empty() && (state.name_in_messages || count_error))
             message = state.name + ": " + message;
     }
     return VemError(code, message);
