@@ -90,9 +90,7 @@ PlexorGraph *build(const handover::Columns &c) {
     return pg;
 }
 
-} // namespace
-
-extern "C" PlexorGraph *LoadCommGraph(int window, const char *path, int flag) {
+PlexorGraph *load_comm_graph(int window, const char *path, int flag) {
     handover::Columns c;
     std::string bytes, why;
     try {
@@ -150,4 +148,20 @@ extern "C" PlexorGraph *LoadCommGraph(int window, const char *path, int flag) {
     DrawGraph(pg);
     SetGraphWinName(window, pg->graph->name);
     return pg;
+}
+
+} // namespace
+
+// Memory running out inside the host's services (a drawing, a dialog)
+// ends the load here: an exception never leaves the library.  The window
+// then holds the new graph only when it was registered before.
+extern "C" PlexorGraph *LoadCommGraph(int window, const char *path, int flag) {
+    PlexorGraph *before = get_graph_win(window);
+    try {
+        return load_comm_graph(window, path, flag);
+    } catch (const std::bad_alloc &) {
+        std::fputs("Running out of memory\n", stderr);
+        PlexorGraph *now = get_graph_win(window);
+        return now != before ? now : nullptr;
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <set>
 #include <type_traits>
 #include <vector>
@@ -303,7 +304,7 @@ extern "C" int StudyQuit(int window) {
 extern "C" void PlexorQuit(int window) { deletewin_(&window); }
 
 extern "C" int plexor_quit_handler(int window) {
-    delete_graph_win(window);
+    delete_graph_win(window); // frees, never allocates
     if (open_windows.erase(window) && open_windows.empty() && check_graph_win() < 0) {
         reset_vemg_handler();
         reset_vemg_click_handler();
@@ -339,5 +340,9 @@ extern "C" int libvemgraph_(void) {
     int row = com_.function_number;
     if (row < 1 || row > static_cast<int>(sizeof rows / sizeof rows[0]))
         return 0;
-    return vem_gateway(const_cast<char *>(rows[row - 1].name), rows[row - 1].function);
+    try {
+        return vem_gateway(const_cast<char *>(rows[row - 1].name), rows[row - 1].function);
+    } catch (const std::bad_alloc &) {
+        return cerro("Running out of memory");
+    }
 }

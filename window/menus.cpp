@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 namespace {
 
@@ -179,8 +180,15 @@ extern "C" int DecodeMenus(const char *command, int) {
     return 1;
 }
 
+// Memory running out in the host's services ends the command here: an
+// exception never leaves the library.
 extern "C" int command_handler(char *command) {
-    return DecodeMenus(command, command ? static_cast<int>(std::strlen(command)) : 0);
+    try {
+        return DecodeMenus(command, command ? static_cast<int>(std::strlen(command)) : 0);
+    } catch (const std::bad_alloc &) {
+        std::fputs("Running out of memory\n", stderr);
+        return 1;
+    }
 }
 
 extern "C" void handle_files(int window, int item) {

@@ -9,7 +9,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
+#include <new>
 
 namespace {
 
@@ -279,7 +281,9 @@ extern "C" void ActionWhenExpose(PlexorGraph *pg) {
     }
 }
 
-extern "C" int click_handler(int window, int px, int py, int code) {
+namespace {
+
+int handle_click(int window, int px, int py, int code) {
     if (code == -100)
         return 0;
     PlexorGraph *pg = get_graph_win(window);
@@ -313,4 +317,17 @@ extern "C" int click_handler(int window, int px, int py, int code) {
     default: break;
     }
     return 1;
+}
+
+} // namespace
+
+// Memory running out in the host's services ends the event here: an
+// exception never leaves the library.
+extern "C" int click_handler(int window, int px, int py, int code) {
+    try {
+        return handle_click(window, px, py, code);
+    } catch (const std::bad_alloc &) {
+        std::fputs("Running out of memory\n", stderr);
+        return 1;
+    }
 }

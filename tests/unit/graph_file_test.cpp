@@ -280,11 +280,13 @@ TEST_F(GraphFile, TwentySecondParallelArcFailsTheSetUp) {
 TEST_F(GraphFile, EveryAllocationMayFail) {
     bool whole = false;
     for (long n = 0; n < 1000 && !whole; ++n) {
+        testing::internal::CaptureStderr(); // the memory texts
         vemgraph_fail_after(n);
         PlexorGraph *partial = read(sample());
         if (partial)
             SetupGraph(partial);
         vemgraph_fail_after(-1);
+        testing::internal::GetCapturedStderr();
         if (partial) {
             whole = true;
             for (int k = 1; k <= 3; ++k)

@@ -202,9 +202,11 @@ TEST_F(HandoverFile, EveryAllocationMayFail) {
     PlexorGraph *shown = nullptr;
     for (long n = 0; n < 1000 && !shown; ++n) {
         ASSERT_TRUE(handover::write_file(path, bytes, why));
+        testing::internal::CaptureStderr(); // the memory texts
         vemgraph_fail_after(n);
         shown = LoadCommGraph(0, path.c_str(), 1);
         vemgraph_fail_after(-1);
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(get_graph_win(0), shown) << n;
     }
     ASSERT_NE(shown, nullptr);
