@@ -92,23 +92,30 @@ __attribute__((noinline)) void add_max_chains(long iters) {
 }
 #endif
 
+#if defined(__x86_64__)
+// The fastest pass of `chains`, not the median: a loop in registers can
+// only be slowed down by whatever else the machine runs.
+double fastest_rate(benchmark::State &state, const std::string &key, void (*chains)(long),
+                    long iters, double pairs_per_pass) {
+    double fastest = 1e30;
+    timed(state, key, pairs_per_pass * iters, [&] {
+        const auto t0 = Clock::now();
+        chains(iters);
+        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - t0).count());
+    });
+    const double rate = pairs_per_pass * iters / fastest;
+    state.counters["pairs/s"] = benchmark::Counter(rate);
+    return rate;
+}
+#endif
+
 void BM_DensePeak(benchmark::State &state) {
 #if defined(__x86_64__)
     if (!__builtin_cpu_supports("avx2")) {
         state.SkipWithError("no AVX2");
         return;
     }
-    // The fastest pass, not the median: a loop in registers can only be
-    // slowed down by whatever else the machine runs.
-    const long iters = 50'000'000;
-    double fastest = 1e30;
-    timed(state, "peak", 48.0 * iters, [&] {
-        const auto t0 = Clock::now();
-        add_max_chains(iters);
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - t0).count());
-    });
-    g_peak_pairs_per_s = 48.0 * iters / fastest;
-    state.counters["pairs/s"] = benchmark::Counter(g_peak_pairs_per_s);
+    g_peak_pairs_per_s = fastest_rate(state, "peak", add_max_chains, 50'000'000, 48.0);
 #else
     state.SkipWithError("x86-64 only");
 #endif
@@ -152,15 +159,8 @@ void BM_DensePeak512(benchmark::State &state) {
         state.SkipWithError("no AVX-512");
         return;
     }
-    const long iters = 25'000'000;
-    double fastest = 1e30;
-    timed(state, "peak512", 96.0 * iters, [&] {
-        const auto t0 = Clock::now();
-        add_max_chains_512(iters);
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - t0).count());
-    });
-    g_peak_pairs_per_s = std::max(g_peak_pairs_per_s, 96.0 * iters / fastest);
-    state.counters["pairs/s"] = benchmark::Counter(96.0 * iters / fastest);
+    g_peak_pairs_per_s = std::max(
+        g_peak_pairs_per_s, fastest_rate(state, "peak512", add_max_chains_512, 25'000'000, 96.0));
 #else
     state.SkipWithError("x86-64 only");
 #endif

@@ -143,8 +143,16 @@ TAVO_AVX512 void avx512_tile(double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t
     const ptrdiff_t full_rows = rows - rows % 24;
     ptrdiff_t k = 0;
     for (; k + 8 <= cols; k += 8) {
-        for (ptrdiff_t j = 0; j < full_rows; j += 24)
+        for (ptrdiff_t j = 0; j < full_rows; j += 24) {
+            // The next tile's lines while this one runs (its columns lie
+            // ldc apart, which no hardware prefetcher follows).
+            if (j + 24 < full_rows)
+                for (int u = 0; u < 8; ++u)
+                    for (int v = 0; v < 3; ++v)
+                        _mm_prefetch(reinterpret_cast<const char *>(c + j + 24 + 8 * v + (k + u) * ldc),
+                                     _MM_HINT_T0);
             tile_24x8(c + j + k * ldc, ldc, sc + j, sr + k, lds, q);
+        }
         for (ptrdiff_t u = 0; u < 8; ++u)
             tile_rest(c + full_rows + (k + u) * ldc, rows - full_rows, sc + full_rows,
                       sr + k + u, lds, q);
