@@ -33,3 +33,4 @@ void *checked_alloc(std::size_t size, std::size_t rows, std::size_t cols,
 } // namespace tavolib::linalg
 
 extern "C" void linalg_fail_allocation(int nth) { fail_countdown = nth > 0 ? nth : 0; }
+extern "C" int linalg_failure_pending(void) { return fail_countdown > 0; }

@@ -109,6 +109,9 @@ void print_vector(const double *v, int length);
  * now on fail (1 is the next one); 0 or a negative value turns failures
  * off.  The count covers every buffer these functions allocate. */
 void linalg_fail_allocation(int nth);
+/* Testing hook: 1 while a failure set by linalg_fail_allocation has not
+ * been reached yet, so a test knows whether a call met it. */
+int linalg_failure_pending(void);
 
 /* ---- host functions (rows 4 to 14 of maxplusc_) ---------------------- */
 
