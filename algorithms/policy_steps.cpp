@@ -137,7 +137,7 @@ bool visit(State &s, int s0, int k)
 // circuit predecessor see the first (kept from the previous iteration),
 // the later ones the second.
 template <bool Semi>
-void set_leaf_bias(State &s, int a)
+inline void set_leaf_bias(State &s, int a)
 {
     State::Node *const node = s.node;
     State::Node &leaf = node[a];
@@ -182,26 +182,24 @@ int determine_value_impl(State &s)
         if (!node[start].has_pred)
             set_leaf_bias<Semi>(s, start);
         // The next start is the first node no walk has reached; a leaf
-        // whose successor has been visited belongs to that visit.
+        // whose successor has been visited belongs to that visit.  Each
+        // node is passed here once, coloured, after its component's visit:
+        // without durations it takes the mean of its component's circuit
+        // then (in node order, instead of in the walk's order, random in
+        // memory; new_c is free until the improvement step and holds the
+        // mean of component k at k - 1).
         for (; start < n; ++start) {
-            if (node[start].color != 0)
-                continue;
-            if (node[start].has_pred || node[node[start].succ].color == 0)
-                break;
-            set_leaf_bias<Semi>(s, start);
+            State::Node &x = node[start];
+            if (x.color == 0) {
+                if (x.has_pred || node[x.succ].color == 0)
+                    break;
+                set_leaf_bias<Semi>(s, start);
+            }
+            if constexpr (!Semi)
+                s.chi[start] = s.new_c[x.color - 1];
         }
         ++s.component;
     } while (start < n);
-    if constexpr (!Semi) {
-        // Every node takes the mean of its component's circuit.  Done here,
-        // in one pass in node order, instead of at each node of the walk,
-        // whose order is random in memory; new_c is free until the
-        // improvement step and holds the mean of component k at k - 1.
-        double *const chi = s.chi;
-        const double *const mean = s.new_c;
-        for (int i = 0; i < n; ++i)
-            chi[i] = mean[node[i].color - 1];
-    }
     *s.NComponents = visits;
     if (s.verbosemode > 0)
         printf("Value OK\n");
