@@ -255,7 +255,10 @@ std::string read_whole_file(const std::string &path, std::size_t limit) {
 }
 
 std::vector<NamedValue> load_file(const std::string &path) {
-    const std::string text = read_whole_file(path, VEMBRA_SAVE_READ_LIMIT);
+    return load_text(read_whole_file(path, VEMBRA_SAVE_READ_LIMIT), path);
+}
+
+std::vector<NamedValue> load_text(const std::string &text, const std::string &path) {
     if (text.compare(0, std::strlen(kMagic), kMagic) != 0)
         throw VemError(kErrFile, "'" + path + "' is not a save file");
     Reader r(text, path);

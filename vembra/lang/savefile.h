@@ -36,6 +36,8 @@ void save_file(const std::string &path, const std::vector<NamedValue> &vars);
 // Reads every variable of `path`; error 241 when the file cannot be read or
 // is not a well-formed save file (nothing is defined then).
 std::vector<NamedValue> load_file(const std::string &path);
+// The variables of a save file's whole text; `path` names it in errors.
+std::vector<NamedValue> load_text(const std::string &text, const std::string &path);
 
 // The whole of the regular file `path`, at most `limit` bytes; error 241
 // for a missing, unreadable or larger file and for anything that is not a
