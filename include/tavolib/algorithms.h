@@ -88,8 +88,12 @@ void Semi_Import_Arguments(const int *ij, const double *A, const double *tau,
                            int verbosemode);
 
 /* Epsilon: writes to *result the tolerance of the bias comparisons,
- * (max(A) - min(A) + 1) * 1e-9 over A[0..narcs-1]; 1e-9 when narcs <= 0.
- * Prints the extremes when the module's verbosemode is above 1. */
+ * (max - min + 1) * 1e-9 over the finite weights of A[0..narcs-1] (minus
+ * infinity is no arc; infinities and NaN would make it infinite); 1e-9 when
+ * there is none.  Prints the extremes when the module's verbosemode is
+ * above 1.  Howard and Semi_Howard check the result against each arc's own
+ * rounding when they stop, so a wide spread of weights cannot hide a
+ * better cycle time. */
 void Epsilon(const double *A, int narcs, double *result);
 
 /* Show_Info, Semi_Show_Info: print the current iteration of the module
