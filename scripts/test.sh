@@ -2,30 +2,80 @@
 # Sets up, builds and runs every test: a normal build, an
 # AddressSanitizer+UndefinedBehaviorSanitizer build, and a bounded run of
 # the two fuzzers of the language and the graphics fuzzer.
-set -euo pipefail
+#
+# Every stage runs even when an earlier one failed; the last lines are a
+# summary, one line per stage with its counts of tests passed and failed,
+# and the exit status is 1 when anything failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh || exit 1
 
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
+summary=()
+failed_any=0
+
+# ctest_stage LABEL DIR [ENV...]: runs the tests of DIR and adds LABEL's
+# line to the summary from ctest's own count.
+ctest_stage() {
+  local label=$1 dir=$2
+  shift 2
+  env "$@" ctest --test-dir "$dir" --output-on-failure -j"$jobs" 2>&1 | tee "$dir/ctest-summary.log"
+  local status=${PIPESTATUS[0]}
+  local line total failed
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$dir/ctest-summary.log" | tail -1)
+  if [[ -z $line ]]; then
+    summary+=("$(printf '%-16s no test ran (ctest status %d)' "$label:" "$status")")
+    failed_any=1
+    return
+  fi
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  summary+=("$(printf '%-16s %d passed, %d failed' "$label:" "$((total - failed))" "$failed")")
+  if ((failed > 0 || status != 0)); then failed_any=1; fi
+}
+
+# build_stage LABEL DIR CMAKE-ARGS...: configures and builds; a failure
+# goes to the summary and skips the stage's tests (status 1).
+build_stage() {
+  local label=$1 dir=$2
+  shift 2
+  if cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j"$jobs"; then return 0; fi
+  summary+=("$(printf '%-16s the build failed, no test ran' "$label:")")
+  failed_any=1
+  return 1
+}
 
 echo "== normal build"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMBRA_WERROR=ON
-cmake --build build/release -j"$jobs"
-ctest --test-dir build/release --output-on-failure -j"$jobs"
+if build_stage "normal build" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMBRA_WERROR=ON; then
+  ctest_stage "normal build" build/release
+fi
 
 echo "== sanitizer build"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVEMBRA_WERROR=ON -DVEMBRA_SANITIZE=ON
-cmake --build build/sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+if build_stage "sanitizer build" build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVEMBRA_WERROR=ON -DVEMBRA_SANITIZE=ON; then
+  ctest_stage "sanitizer build" build/sanitize ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+    UBSAN_OPTIONS=print_stacktrace=1
+fi
+
+# fuzz_run FUZZER ARGS...: one fuzzer, counted as passed when it ends
+# without a finding; its inputs run are added up for the summary.
+fuzz_passed=0
+fuzz_failed=0
+fuzz_inputs=0
+fuzz_run() {
+  local log runs
+  log="build/fuzz/$(basename "$1").log"
+  if "$@" 2>&1 | tee "$log"; then fuzz_passed=$((fuzz_passed + 1)); else fuzz_failed=$((fuzz_failed + 1)); fi
+  runs=$(grep -oE "Done [0-9]+ runs" "$log" | tail -1 | grep -oE "[0-9]+")
+  fuzz_inputs=$((fuzz_inputs + ${runs:-0}))
+}
 
 echo "== fuzzers (${fuzz_seconds}s each)"
 # Everything in this build carries the sanitizers, so a fault in the host
 # library or a plug-in stops the fuzzer as one in the language does.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVEMBRA_TESTS=OFF -DVEMBRA_FUZZ=ON -DVEMBRA_SANITIZE=ON
-cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language graphics_fuzz
+if CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVEMBRA_TESTS=OFF -DVEMBRA_FUZZ=ON -DVEMBRA_SANITIZE=ON &&
+  cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language graphics_fuzz; then
 # fuzz_parser: the language alone.  fuzz_language: with the plug-ins and
 # files confined to a scratch folder, seeded by both corpora.  New inputs
 # go to build/fuzz/corpus-*, never into the sources.  A request past 1 GiB
@@ -33,12 +83,24 @@ cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language graphics_f
 # the fuzzers run the failure paths instead of reporting the size.
 mkdir -p build/fuzz/corpus-parser build/fuzz/corpus-language build/fuzz/corpus-graphics
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=1024
-build/fuzz/tests/fuzz/fuzz_parser -max_total_time="$fuzz_seconds" -timeout=10 \
+fuzz_run build/fuzz/tests/fuzz/fuzz_parser -max_total_time="$fuzz_seconds" -timeout=10 \
   -rss_limit_mb=2048 build/fuzz/corpus-parser tests/fuzz/corpus
-build/fuzz/tests/fuzz/fuzz_language -max_total_time="$fuzz_seconds" -timeout=10 \
+fuzz_run build/fuzz/tests/fuzz/fuzz_language -max_total_time="$fuzz_seconds" -timeout=10 \
   -rss_limit_mb=3072 -dict=tests/fuzz/language.dict \
   build/fuzz/corpus-language tests/fuzz/corpus_language tests/fuzz/corpus
 # graphics_fuzz: the host's drawing services with hostile numbers, every
 # window rendered at the end of each input.
-build/fuzz/tests/fuzz/graphics_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
+fuzz_run build/fuzz/tests/fuzz/graphics_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
   -rss_limit_mb=2048 build/fuzz/corpus-graphics
+  summary+=("$(printf '%-16s %d passed, %d failed (%d inputs in %ds each)' "fuzzers:" "$fuzz_passed" \
+    "$fuzz_failed" "$fuzz_inputs" "$fuzz_seconds")")
+  if ((fuzz_failed > 0)); then failed_any=1; fi
+else
+  summary+=("$(printf '%-16s the build failed, no fuzzer ran' "fuzzers:")")
+  failed_any=1
+fi
+
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+exit "$failed_any"
