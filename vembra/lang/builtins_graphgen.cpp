@@ -7,6 +7,7 @@
 // are 1-based here, as in every host function, and 0-based in the exports.
 #include "builtins.h"
 
+#include "host/libvembra.h"
 #include "vembra/core/host_call.h"
 
 #include <cmath>
@@ -198,9 +199,12 @@ std::vector<Value> bi_karp_big(Interpreter &, CallContext &c) {
         }
     auto karp_big = plugin_export<int (*)(const int *, const double *, int, int, int, double *)>(
         "Karp_Big_Checked", c.name);
+    // Ctrl-C stops it as it stops the table functions (code 8: stopped).
+    plugin_export<void (*)(const volatile int *)>("tavolib_set_stop_flag", c.name)(vembra_interrupt_flag());
     double mean = 0.0;
-    if (karp_big(ij.data(), A.re.data(), nnodes, narcs, start - 1, &mean) != 0)
-        raise(kErrUser, who + ": memory allocation failed");
+    const int code = karp_big(ij.data(), A.re.data(), nnodes, narcs, start - 1, &mean);
+    if (code == 8 && vembra_take_interrupt()) raise(kErrUser, "interrupted");
+    if (code != 0) raise(kErrUser, who + ": memory allocation failed");
     return one(real_scalar(mean));
 }
 

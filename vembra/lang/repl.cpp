@@ -62,6 +62,8 @@ void on_line(char *s) {
 // run while the prompt waits.
 Read read_terminal_line(const char *prompt, std::string &line) {
     line.clear();
+    clear_interrupt(); // a Ctrl-C that came as the last statement ended stopped nothing
+
     g_pending = Pending{&line};
     rl_callback_handler_install(prompt, on_line);
     while (!g_pending.done) {
