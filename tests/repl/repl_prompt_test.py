@@ -8,7 +8,7 @@ functions are reported.  Usage: repl_prompt_test.py PATH/TO/vembra"""
 import os
 import pty
 import select
-import signal
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -156,5 +156,6 @@ run = subprocess.run([VEMBRA, f.name], capture_output=True, text=True, env=dict(
 check("errors in a file's function say where",
       "(at %s:3 in twice)" % f.name in run.stderr and run.returncode == 1)
 
+shutil.rmtree(HOME, ignore_errors=True)
 print("%d failure(s)" % len(failures))
 sys.exit(1 if failures else 0)
