@@ -1,10 +1,18 @@
 // The host's own share of a plug-in call: laying a value on the arena and
 // reading it back (the marshaling every call pays twice), and a whole
 // table-function call on tiny inputs, where that share dominates.
+#include "host/vembra_numerics.h"
+#include "include/tavolib/mptype.h"
 #include "vembra/core/arena.h"
 #include "vembra/core/host_call.h"
+#include "vembra/lang/interp.h"
+
+#include "statements.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -45,5 +53,115 @@ void BM_CoreTableCallTiny(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_CoreTableCallTiny);
+
+} // namespace
+
+// Whole statements through the interpreter on named variables: what an
+// insertion or an extraction costs beside the work it does.
+namespace {
+
+using bench_statements::plugins_ready;
+using bench_statements::random_maxplus;
+
+vembra::Value plain_of(vembra::Value v) {
+    v.type = 1;
+    for (double &x : v.re)
+        if (x < 0)
+            x = 0;
+    return v;
+}
+
+// Runs `statement` on A (n x n, max-plus when range(1) is 1, else plain).
+void run_on_square(benchmark::State &state, const char *statement) {
+    if (!plugins_ready(state))
+        return;
+    const int n = int(state.range(0));
+    vembra::Value a = random_maxplus(n, n, 1);
+    if (state.range(1) == 0)
+        a = plain_of(std::move(a));
+    vembra::lang::Interpreter in;
+    in.set_variable("A", std::move(a));
+    in.run_source("x = A(:, 3); B = A;", "bench");
+    for (auto _ : state)
+        in.run_source(statement, "bench");
+}
+
+void BM_StatementInsertElement(benchmark::State &state) { run_on_square(state, "A(1, 7) = 5;"); }
+BENCHMARK(BM_StatementInsertElement)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
+
+void BM_StatementExtractColumn(benchmark::State &state) { run_on_square(state, "x = A(:, 7);"); }
+BENCHMARK(BM_StatementExtractColumn)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
+
+void BM_StatementInsertColumn(benchmark::State &state) { run_on_square(state, "A(:, 7) = x;"); }
+BENCHMARK(BM_StatementInsertColumn)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
+
+void BM_StatementTranspose(benchmark::State &state) { run_on_square(state, "C = A';"); }
+BENCHMARK(BM_StatementTranspose)->Args({1024, 1})->Args({2048, 1})->Unit(benchmark::kMillisecond);
+
+void BM_StatementSum(benchmark::State &state) { run_on_square(state, "C = A + B;"); }
+BENCHMARK(BM_StatementSum)->Args({1024, 1})->Args({2048, 1})->Unit(benchmark::kMillisecond);
+
+void BM_StatementExtractBlock(benchmark::State &state) { run_on_square(state, "C = A(:, 1:100);"); }
+BENCHMARK(BM_StatementExtractBlock)->Args({2000, 1})->Unit(benchmark::kMillisecond);
+
+// 200 column insertions into a 1000 x range(0) X: linear in what is
+// inserted when the cost does not follow the size of X.
+void BM_StatementFillColumns(benchmark::State &state) {
+    if (!plugins_ready(state))
+        return;
+    const int cols = int(state.range(0));
+    vembra::lang::Interpreter in;
+    vembra::Value x = random_maxplus(1000, cols, 3);
+    if (state.range(1) == 0)
+        x = plain_of(std::move(x));
+    in.set_variable("X", std::move(x));
+    in.run_source("x = X(:, 1);", "bench");
+    for (auto _ : state)
+        in.run_source("for k = 1:200, X(:, k) = x; end", "bench");
+}
+BENCHMARK(BM_StatementFillColumns)
+    ->Args({400, 1})->Args({4000, 1})->Args({400, 0})->Args({4000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The work of those statements alone, on buffers made beforehand: the
+// peers the statements are measured against.
+namespace {
+
+void BM_BareTranspose(benchmark::State &state) {
+    int n = int(state.range(0));
+    vembra::Value a = bench_statements::random_maxplus(n, n, 1);
+    std::vector<double> c(std::size_t(n) * n);
+    for (auto _ : state) {
+        mtran_(a.re.data(), &n, c.data(), &n, &n, &n);
+        benchmark::DoNotOptimize(c.data());
+    }
+}
+BENCHMARK(BM_BareTranspose)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+void BM_BareSum(benchmark::State &state) {
+    int n = int(state.range(0));
+    vembra::Value a = bench_statements::random_maxplus(n, n, 1), b = bench_statements::random_maxplus(n, n, 2);
+    std::vector<double> c(std::size_t(n) * n);
+    int count = n * n, one = 1;
+    for (auto _ : state) {
+        std::memcpy(c.data(), b.re.data(), c.size() * sizeof(double));
+        mpdadd_(&count, a.re.data(), &one, c.data(), &one);
+        benchmark::DoNotOptimize(c.data());
+    }
+}
+BENCHMARK(BM_BareSum)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+void BM_BareCopyBlock(benchmark::State &state) {
+    const int n = int(state.range(0)), cols = int(state.range(1));
+    vembra::Value a = bench_statements::random_maxplus(n, n, 1);
+    std::vector<double> c(std::size_t(n) * cols);
+    for (auto _ : state) {
+        std::memcpy(c.data(), a.re.data(), c.size() * sizeof(double));
+        benchmark::DoNotOptimize(c.data());
+    }
+}
+BENCHMARK(BM_BareCopyBlock)->Args({2000, 1})->Args({2000, 100})->Unit(benchmark::kMicrosecond);
 
 } // namespace

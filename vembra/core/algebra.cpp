@@ -59,7 +59,9 @@ std::string kind_phrase(const Value &v) {
 // when the operands decide it.
 std::optional<Value> settle_operands(OperatorCall &call) {
     const std::size_t n = call.operands.size();
-    const std::size_t first = (call.code == 2 || call.code == 3) && n > 0 ? n - 1 : 0;
+    std::size_t first = (call.code == 2 || call.code == 3) && n > 0 ? n - 1 : 0;
+    if (call.code == 3 && call.source != nullptr)
+        first = n; // only indices: the source is a max-plus matrix (index_matrix)
     std::vector<Value *> values;
     for (std::size_t k = first; k < n; ++k)
         values.push_back(&call.operands[k]);
@@ -151,26 +153,84 @@ VemError with_shapes(VemError e, const OperatorCall &call) {
     return e;
 }
 
-// One call of an operator gateway; nullopt when a declinable gateway
-// declined (negated function_number).
-std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, OperatorCall &call,
-                             const Gateways &g, bool declinable) {
-    CallFrame frame(operator_name(code));
-    int named = 0;
-    if (code == 2) {
-        named = write_named(*call.target);
-        for (const Value &v : call.operands)
-            push_value(v);
-        push_reference(named);
-    } else if (code == 3 && !call.operands.empty()) {
-        named = write_named(call.operands.back());
-        for (std::size_t k = 0; k + 1 < call.operands.size(); ++k)
-            push_value(call.operands[k]);
-        push_reference(named);
-    } else {
-        for (const Value &v : call.operands)
-            push_value(v);
+// The matrix an extraction indexes.
+const Value &index_matrix(const OperatorCall &call) {
+    return call.source != nullptr ? *call.source : call.operands.back();
+}
+
+// The named variable of an insertion or extraction: the parked copy when
+// v is in step with it, else v laid afresh (a parkable v takes the top of
+// the arena, where the parked copy of another variable was).
+int lay_named(const Value &v) {
+    if (is_parked(v))
+        return take_parked();
+    if (parkable(v))
+        drop_parked();
+    return write_named(v);
+}
+
+// Zero-based positions an insertion with these index operands (the value
+// last) writes into a rows x cols target; false when they cannot be told
+// cheaply, or would grow the target.
+bool written_positions(const std::vector<Value> &operands, int rows, int cols,
+                       std::vector<std::int64_t> &out) {
+    const std::size_t n = operands.size() - 1;
+    if (n != 1 && n != 2)
+        return false;
+    std::vector<std::int64_t> axis[2];
+    const std::int64_t extent[2] = {n == 1 ? std::int64_t(rows) * cols : rows, cols};
+    for (std::size_t k = 0; k < n; ++k) {
+        const Value &i = operands[k];
+        if (i.is_identity_shaped()) {
+            axis[k].resize(std::size_t(extent[k]));
+            for (std::int64_t p = 0; p < extent[k]; ++p)
+                axis[k][std::size_t(p)] = p;
+            continue;
+        }
+        if (i.kind != Kind::Matrix || i.type != 1 || i.complex || i.rows < 0)
+            return false;
+        for (double x : i.re) {
+            if (!(x >= 1 && x <= double(extent[k])) || x != double(std::int64_t(x)))
+                return false;
+            axis[k].push_back(std::int64_t(x) - 1);
+        }
     }
+    if (n == 1) {
+        out = std::move(axis[0]);
+        return true;
+    }
+    out.clear();
+    out.reserve(axis[0].size() * axis[1].size());
+    for (std::int64_t j : axis[1])
+        for (std::int64_t i : axis[0])
+            out.push_back(j * rows + i);
+    return true;
+}
+
+// After an insertion in place: the named slot into the target.  When the
+// slot kept the target's shape and the written positions are known, only
+// those are copied; otherwise the whole slot is read.
+void read_back(int named, const OperatorCall &call, const std::string &who) {
+    Value &target = *call.target;
+    const int il = header_of(named, who);
+    std::vector<std::int64_t> written;
+    const bool same_shape = parkable(target) && il + 3 <= 2 * std::int64_t(stack_.size) && istk(il) == 257 &&
+                            istk(il + 1) == target.rows && istk(il + 2) == target.cols && istk(il + 3) == 0 &&
+                            sadr(il + 4) + target.re.size() <= std::size_t(stack_.size) + 1;
+    if (same_shape && written_positions(call.operands, target.rows, target.cols, written)) {
+        const double *data = &stk(sadr(il + 4));
+        for (std::int64_t p : written)
+            target.re[std::size_t(p)] = data[p];
+        return;
+    }
+    target = read_value(named, who);
+}
+
+// Runs the gateway on the laid operands and reads its result back (an
+// insertion's into the target, from the named slot when it was changed
+// in place).
+std::optional<Value> finish(CallFrame &frame, int (*gateway)(void), int code, int sent_code, OperatorCall &call,
+                            const Gateways &g, bool declinable, int named) {
     com_.function_number = sent_code;
     com_.rhs_count = vstk_.stack_top;
     com_.lhs_count = 1;
@@ -194,15 +254,59 @@ std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, Oper
         if (code != 2 || changed != named)
             throw VemError(999, who + ": the plug-in left an in-place marker for variable " +
                                     std::to_string(changed) + ", which it was not given");
-        *call.target = read_value(named, who);
-        return *call.target;
+        read_back(named, call, who);
+        park_named(named, *call.target);
+        return call.target_only ? Value() : *call.target;
     }
     if (type_at(top, who) == 0)
         throw VemError(999, who + ": the plug-in left no value");
     Value result = read_value(top, who);
-    if (code == 2)
-        *call.target = result;
-    return result;
+    if (code != 2)
+        return result;
+    *call.target = std::move(result);
+    return call.target_only ? Value() : *call.target;
+}
+
+// One call of an operator gateway; nullopt when a declinable gateway
+// declined (negated function_number).
+std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, OperatorCall &call,
+                             const Gateways &g, bool declinable) {
+    CallFrame frame(operator_name(code));
+    int named = 0;
+    if (code == 2) {
+        named = lay_named(*call.target);
+        for (const Value &v : call.operands)
+            push_value(v);
+        push_reference(named);
+    } else if (code == 3 && call.source != nullptr) {
+        named = lay_named(*call.source);
+        for (const Value &v : call.operands)
+            push_value(v);
+        push_reference(named);
+    } else if (code == 3 && !call.operands.empty()) {
+        named = lay_named(call.operands.back());
+        for (std::size_t k = 0; k + 1 < call.operands.size(); ++k)
+            push_value(call.operands[k]);
+        push_reference(named);
+    } else {
+        for (const Value &v : call.operands)
+            push_value(v);
+    }
+    if (named == 0)
+        return finish(frame, gateway, code, sent_code, call, g, declinable, 0);
+    // The gateway writes into the named slot: a failure leaves it
+    // unknown, so a parked copy is dropped.
+    try {
+        std::optional<Value> result = finish(frame, gateway, code, sent_code, call, g, declinable, named);
+        if (code == 3)
+            park_named(named, index_matrix(call));
+        else if (!is_parked(*call.target))
+            drop_parked(); // a new result replaced the target: the slot is stale
+        return result;
+    } catch (...) {
+        drop_parked();
+        throw;
+    }
 }
 
 Value to_full(const Value &v, const Gateways &g) {
@@ -291,7 +395,7 @@ Value route_operator(OperatorCall &call, const Gateways &g) {
         throw VemError(43, "operation not defined in the max-plus algebra (" + operator_name(call.code) + ")");
     if (call.code == 2 && call.target == nullptr)
         throw VemError(999, "insertion: no target variable");
-    if (call.code == 3 && call.operands.size() < 2)
+    if (call.code == 3 && call.operands.size() + (call.source != nullptr ? 1 : 0) < 2)
         throw VemError(999, "extraction: an index and a matrix are needed");
     if (std::optional<Value> settled = settle_operands(call))
         return *settled;
@@ -341,24 +445,26 @@ std::vector<Value> route_sparse_function(int function_number, const std::vector<
 } // namespace detail
 
 Value call_algebra_operator(OperatorCall &call) {
-    return detail::route_operator(call, detail::loaded_gateways());
+    return with_room([&] { return detail::route_operator(call, detail::loaded_gateways()); });
 }
 
 std::vector<Value> call_sparse_operator(int code, const std::vector<Value> &args, int nlhs) {
     const detail::Gateways g = detail::loaded_gateways();
-    std::vector<Value> out = detail::run_function(g.spops, "sparse operation " + std::to_string(code), code, args,
-                                                  nlhs, g);
+    std::vector<Value> out = with_room([&] {
+        return detail::run_function(g.spops, "sparse operation " + std::to_string(code), code, args, nlhs, g);
+    });
     if (com_.function_number < 0)
         throw VemError(43, "sparse operation " + std::to_string(code) + " is not available for these operands");
     return out;
 }
 
 std::vector<Value> call_algebra_function(int function_number, const std::vector<Value> &args, int nlhs) {
-    return detail::route_function(function_number, args, nlhs, detail::loaded_gateways());
+    return with_room([&] { return detail::route_function(function_number, args, nlhs, detail::loaded_gateways()); });
 }
 
 std::vector<Value> call_sparse_function(int function_number, const std::vector<Value> &args, int nlhs) {
-    return detail::route_sparse_function(function_number, args, nlhs, detail::loaded_gateways());
+    return with_room(
+        [&] { return detail::route_sparse_function(function_number, args, nlhs, detail::loaded_gateways()); });
 }
 
 } // namespace vembra

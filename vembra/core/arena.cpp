@@ -16,6 +16,26 @@ std::int64_t wanted_size = kDefaultStackSize;
 // its own through stack_, which is then never freed here.
 double *owned_arena = nullptr;
 
+// The variable left laid across calls: where it lies, on which arena, and
+// the Value it is in step with (its stamp, data buffer and shape).
+struct Parked {
+    const double *arena = nullptr;
+    int size = 0;
+    int start = 0; // double position of its header
+    int end = 0;   // double position after it
+    std::uint64_t stamp = 0;
+    const double *data = nullptr;
+    int rows = 0;
+    int cols = 0;
+};
+Parked parked;
+std::uint64_t last_stamp = 0;
+
+bool parked_valid() {
+    return parked.start > 0 && parked.arena == stack_.data && parked.size == stack_.size &&
+           parked.end <= stack_.size + 1;
+}
+
 [[noreturn]] void no_room(std::int64_t need) {
     iop_.error_word = int(need > 2147483647 ? 2147483647 : need);
     throw VemError(17, error_message(17, std::to_string(need) + " more doubles needed"));
@@ -228,6 +248,48 @@ int write_at(int l, const Value &v) {
 
 } // namespace
 
+bool parkable(const Value &v) {
+    return v.kind == Kind::Matrix && v.type == 257 && !v.complex && v.rows >= 0 && v.cols >= 0 &&
+           std::int64_t(v.re.size()) == std::int64_t(v.rows) * v.cols;
+}
+
+bool has_parked() { return parked_valid(); }
+
+void drop_parked() {
+    parked = Parked();
+    if (stack_.data != nullptr && arena_empty())
+        variable_start(VEMBRA_MAXVARS) = stack_.size + 1;
+}
+
+bool is_parked(const Value &v) {
+    return parked_valid() && v.park_stamp == parked.stamp && parkable(v) && v.re.data() == parked.data &&
+           v.rows == parked.rows && v.cols == parked.cols;
+}
+
+int take_parked() {
+    const int k = vstk_.stack_bottom - 1;
+    if (!parked_valid() || vstk_.stack_bottom != VEMBRA_MAXVARS || k <= vstk_.stack_top + 1)
+        throw VemError(999, "the parked variable cannot be named in this call");
+    variable_start(k) = parked.start;
+    variable_start(VEMBRA_MAXVARS) = parked.end;
+    vstk_.stack_bottom = k;
+    return k;
+}
+
+void park_named(int k, const Value &v) {
+    if (k < vstk_.stack_bottom || k >= VEMBRA_MAXVARS || !parkable(v))
+        return;
+    parked.arena = stack_.data;
+    parked.size = stack_.size;
+    parked.start = variable_start(k);
+    parked.end = variable_start(k + 1);
+    parked.stamp = ++last_stamp;
+    parked.data = v.re.data();
+    parked.rows = v.rows;
+    parked.cols = v.cols;
+    v.park_stamp = parked.stamp;
+}
+
 void set_stack_size(std::int64_t doubles) {
     if (doubles < kMinStackSize || doubles > kMaxStackSize)
         throw VemError(36, "stacksize: the size must lie between " + std::to_string(kMinStackSize) +
@@ -236,6 +298,7 @@ void set_stack_size(std::int64_t doubles) {
         throw VemError(999, "stacksize: the stack is in use; the size can change only between calls");
     wanted_size = doubles;
     if (stack_.data != nullptr && stack_.size != doubles) {
+        drop_parked();
         if (stack_.data == owned_arena) {
             std::free(owned_arena);
             owned_arena = nullptr;
@@ -251,11 +314,14 @@ void clear_arena() {
     vstk_.stack_top = 0;
     vstk_.stack_bottom = VEMBRA_MAXVARS;
     variable_start(1) = 1;
-    variable_start(VEMBRA_MAXVARS) = stack_.size + 1;
+    if (!parked_valid())
+        parked = Parked();
+    variable_start(VEMBRA_MAXVARS) = parked_valid() ? parked.start : stack_.size + 1;
 }
 
 void reset_arena() {
     if (stack_.data == nullptr) {
+        parked = Parked();
         // calloc leaves the pages to the system until they are touched.
         void *memory = std::calloc(std::size_t(wanted_size), sizeof(double));
         if (memory == nullptr) {

@@ -74,4 +74,42 @@ bool is_inplace_marker(int k, int *named, const std::string &who = "");
 // Integer position of the header of variable k, checked against the arena.
 int header_of(int k, const std::string &who = "");
 
+// ---- the parked variable ----------------------------------------------
+// A dense real max-plus matrix that an insertion changed in place, or an
+// extraction read, stays laid at the top of the arena after the call, so
+// that the next insertion into it or extraction from it passes a
+// reference instead of laying the whole matrix again.  The named Value and
+// the parked copy are in step while the Value keeps the data buffer and
+// the stamp it got when it was parked: a copy, a reassignment or a new
+// value misses and is laid afresh.  Between calls the free space ends
+// below the parked copy; a call that runs out of room drops it and runs
+// again (with_room).
+
+// True when v is a value that can be parked (dense, real, max-plus).
+bool parkable(const Value &v);
+// True when v is the parked variable, in step with the arena.
+bool is_parked(const Value &v);
+// Makes the parked copy the named variable of this call (the place
+// write_named would give it) and returns its number.
+int take_parked();
+// Keeps named variable k on the arena after the call, in step with v.
+void park_named(int k, const Value &v);
+// Forgets the parked copy: the whole arena is free space again.
+void drop_parked();
+bool has_parked();
+
+// Runs a whole call; when it fails for want of room while a variable is
+// parked, drops that and runs it once more.  Calls change their targets
+// only on success, so running again is safe.
+template <typename Call> auto with_room(Call &&call) -> decltype(call()) {
+    try {
+        return call();
+    } catch (const VemError &e) {
+        if (e.code != 17 || !has_parked())
+            throw;
+    }
+    drop_parked();
+    return call();
+}
+
 } // namespace vembra

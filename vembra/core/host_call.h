@@ -87,6 +87,10 @@ struct OperatorCall {
     int code = 0;
     std::vector<Value> operands;
     Value *target = nullptr;     // insertion / deletion target, changed in place
+    bool target_only = false;    // insertion: return an empty value, not a copy of *target
+    // Extraction: the matrix A, when given here instead of as the last
+    // operand (a named variable is then not copied to be indexed).
+    const Value *source = nullptr;
     bool feeds_for_loop = false; // range that feeds a for loop
 };
 Value call_algebra_operator(OperatorCall &call);

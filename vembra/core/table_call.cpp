@@ -39,8 +39,10 @@ void CallFrame::raise() { throw call_error(); }
 
 } // namespace detail
 
-std::vector<Value> call_table_function(const TableFunction &fn, const std::vector<Value> &inputs,
-                                       const std::vector<NamedArg> &options, int nlhs) {
+namespace {
+
+std::vector<Value> run_table_function(const TableFunction &fn, const std::vector<Value> &inputs,
+                                      const std::vector<NamedArg> &options, int nlhs) {
     if (nlhs > VEMBRA_MAXOUT)
         throw VemError(41, fn.host_name + ": " + error_message(41) + ": at most " +
                                std::to_string(VEMBRA_MAXOUT) + " can be named");
@@ -85,6 +87,13 @@ std::vector<Value> call_table_function(const TableFunction &fn, const std::vecto
         throw VemError(41, fn.host_name + ": " + error_message(41) + ": at most " +
                                std::to_string(outputs.size()) + " available");
     return outputs;
+}
+
+} // namespace
+
+std::vector<Value> call_table_function(const TableFunction &fn, const std::vector<Value> &inputs,
+                                       const std::vector<NamedArg> &options, int nlhs) {
+    return with_room([&] { return run_table_function(fn, inputs, options, nlhs); });
 }
 
 } // namespace vembra

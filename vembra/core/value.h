@@ -37,6 +37,10 @@ struct Value {
     std::vector<int> row_count;
     std::vector<int> col_index;
     std::vector<Value> items;     // List, TList
+    // Set by the arena when this value's data were left laid there for
+    // the next call (arena.h, the parked variable); copies carry it, but
+    // only the value that kept the data buffer is in step with the arena.
+    mutable std::uint64_t park_stamp = 0;
 
     bool is_maxplus() const { return type == 257 || type == 261; }
     bool is_identity_shaped() const { return rows == -1 && cols == -1; }

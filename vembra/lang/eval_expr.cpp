@@ -11,6 +11,7 @@
 #include "routing.h"
 #include "sparse_plain.h"
 #include "values.h"
+#include "vembra/core/arena.h"
 
 #include <cmath>
 #include <limits>
@@ -325,12 +326,32 @@ Value Interpreter::index_value(const Value &base, std::vector<Value> idx) {
         OperatorCall call;
         call.code = kOpExtract;
         for (auto &v : idx) call.operands.push_back(index_operand(v));
-        call.operands.push_back(base);
+        // A named max-plus matrix is indexed where it is, not copied first.
+        if (parkable(base)) call.source = &base;
+        else call.operands.push_back(base);
         return call_algebra_operator(call);
     }
     if (is_plain_sparse(base)) return sparse_extract(base, plain_indices(idx));
     return extract(base, plain_indices(idx));
 }
+
+namespace {
+
+// x(i) = v and x(i, j) = v on a named full max-plus matrix: the gateway
+// changes x itself (x is not copied first) and only on success.
+bool insert_maxplus_in_place(Value &x, const std::vector<Value> &idx, const Value &v) {
+    if (x.kind != Kind::Matrix || !x.is_maxplus()) return false;
+    OperatorCall call;
+    call.code = kOpInsert;
+    for (auto &i : idx) call.operands.push_back(index_operand(i));
+    call.operands.push_back(v);
+    call.target = &x;
+    call.target_only = true;
+    call_algebra_operator(call);
+    return true;
+}
+
+} // namespace
 
 Value Interpreter::insert_value(Value current, std::vector<Value> idx, const Value &v) {
     if (idx.empty()) raise(kErrIndex, "an insertion needs an index");
@@ -448,6 +469,7 @@ void Interpreter::assign_to(const Expr &target, Value v) {
             // The arguments may have changed the variable: look it up again.
             auto it = scope().find(b.text);
             if (it != scope().end() && !idx.empty() && store_in_place(it->second, idx, v)) return;
+            if (it != scope().end() && !idx.empty() && insert_maxplus_in_place(it->second, idx, v)) return;
             Value current = it != scope().end() ? it->second : empty_matrix();
             scope()[b.text] = insert_value(std::move(current), std::move(idx), v);
             return;
