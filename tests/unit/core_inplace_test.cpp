@@ -1,0 +1,188 @@
+// Insertions in place into the matrix the arena keeps between calls: a
+// gateway of this file writes A(k) = b into the named slot and then ends
+// the way each case says.  Whatever it left half done, the target keeps
+// its values, the arena is at its base, and the next insertion starts
+// from the target's values, not from the slot's.
+#include "host/libvembra.h"
+#include "vembra/core/arena.h"
+#include "vembra/core/host_call.h"
+#include "vembra/core/routing.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace vembra;
+using vembra::detail::Gateways;
+
+namespace {
+
+enum class End { Marker, ErrorAfterWrite, ThrowAfterWrite, ShapeError, NewResult };
+End ending = End::Marker;
+
+// A(k) = b for a full target: operands k, b and the reference to A.
+int insert_gateway(void) {
+    const int first = vstk_.stack_top - com_.rhs_count + 1;
+    auto data = [](int slot) {
+        int il = iadr(variable_start(slot));
+        if (istk(il) < 0)
+            il = iadr(istk(il + 1));
+        return sadr(il + 4);
+    };
+    const int k = int(stk(data(first)));
+    const double b = stk(data(first + 1));
+    const int ref_il = iadr(variable_start(first + 2));
+    const int named = istk(ref_il + 2);
+    int code = 15;
+    switch (ending) {
+    case End::ShapeError:
+        return error_(&code);
+    case End::NewResult: { // a 1 x 1 result in the first slot
+        const int il = iadr(variable_start(first));
+        istk(il) = 257;
+        istk(il + 1) = 1;
+        istk(il + 2) = 1;
+        istk(il + 3) = 0;
+        stk(sadr(il + 4)) = b;
+        variable_start(first + 1) = sadr(il + 4) + 1;
+        vstk_.stack_top = first;
+        return 0;
+    }
+    default:
+        break;
+    }
+    stk(data(first + 2) + k - 1) = b;
+    if (ending == End::ErrorAfterWrite) {
+        code = 999;
+        return error_(&code);
+    }
+    if (ending == End::ThrowAfterWrite)
+        throw std::runtime_error("lost its way");
+    const int il = iadr(variable_start(first));
+    istk(il) = -1;
+    istk(il + 1) = -1;
+    istk(il + 2) = named;
+    istk(il + 3) = 0;
+    variable_start(first + 1) = variable_start(first) + 2;
+    vstk_.stack_top = first;
+    return 0;
+}
+
+Value mp_row(std::vector<double> re) {
+    Value v = Value::matrix(1, int(re.size()));
+    v.type = 257;
+    v.re = std::move(re);
+    return v;
+}
+
+class InPlace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g.matops = insert_gateway;
+        ending = End::Marker;
+        drop_parked();
+    }
+    void TearDown() override { drop_parked(); }
+
+    void insert(Value &target, int k, double b) {
+        OperatorCall call;
+        call.code = 2;
+        call.operands = {Value::scalar(k), Value::scalar(b)};
+        call.target = &target;
+        call.target_only = true;
+        detail::route_operator(call, g);
+    }
+
+    Gateways g;
+};
+
+TEST_F(InPlace, OnlyTheWrittenPositionComesBackAndTheMatrixStaysParked) {
+    Value a = mp_row({1, 2, 3, 4});
+    insert(a, 2, 9);
+    EXPECT_TRUE(is_parked(a));
+    const double *buffer = a.re.data();
+    insert(a, 4, 7);
+    EXPECT_EQ(a.re, (std::vector<double>{1, 9, 3, 7}));
+    EXPECT_EQ(a.re.data(), buffer) << "the target's buffer was replaced";
+    EXPECT_TRUE(arena_empty());
+    EXPECT_EQ(vstk_.stack_top, 0);
+}
+
+TEST_F(InPlace, AFailedInsertionLeavesTheTargetAndDropsTheParkedCopy) {
+    struct Case {
+        const char *name;
+        End end;
+        int code;
+    };
+    const Case cases[] = {
+        {"error after writing", End::ErrorAfterWrite, 999},
+        {"exception after writing", End::ThrowAfterWrite, 999},
+        {"shape error", End::ShapeError, 15},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Value a = mp_row({1, 2, 3});
+        insert(a, 1, 5); // parked
+        ending = c.end;
+        try {
+            insert(a, 2, 8);
+            ADD_FAILURE() << "the insertion did not fail";
+        } catch (const VemError &e) {
+            EXPECT_EQ(e.code, c.code);
+        }
+        EXPECT_EQ(a.re, (std::vector<double>{5, 2, 3}));
+        EXPECT_FALSE(has_parked());
+        EXPECT_TRUE(arena_empty());
+        EXPECT_EQ(free_end(), stack_size() + 1);
+        ending = End::Marker;
+        insert(a, 3, 6);
+        EXPECT_EQ(a.re, (std::vector<double>{5, 2, 6})) << "the half-written slot was used again";
+    }
+}
+
+TEST_F(InPlace, ValuesThatLeftTheBufferOrTheStampAreLaidAfresh) {
+    Value a = mp_row({1, 2, 3});
+    insert(a, 1, 5);
+    Value copy = a;
+    EXPECT_FALSE(is_parked(copy)) << "a copy has its own buffer";
+    Value older = a;
+    insert(a, 2, 6);
+    a = older; // the same buffer, with values from before the last insertion
+    EXPECT_FALSE(is_parked(a));
+    insert(a, 3, 7);
+    EXPECT_EQ(a.re, (std::vector<double>{5, 2, 7}));
+    insert(copy, 2, 8);
+    EXPECT_EQ(copy.re, (std::vector<double>{5, 8, 3}));
+    EXPECT_EQ(a.re, (std::vector<double>{5, 2, 7}));
+}
+
+TEST_F(InPlace, AResultInANewSlotReplacesTheTargetAndFreesTheRoom) {
+    Value a = mp_row({1, 2, 3});
+    insert(a, 1, 5);
+    ending = End::NewResult;
+    insert(a, 1, 4);
+    EXPECT_EQ(a.rows, 1);
+    EXPECT_EQ(a.re, std::vector<double>{4});
+    EXPECT_FALSE(has_parked());
+    EXPECT_EQ(free_end(), stack_size() + 1);
+}
+
+TEST_F(InPlace, ACallShortOfRoomRunsAgainWithoutTheParkedCopy) {
+    Value a = mp_row({1, 2, 3});
+    insert(a, 1, 5);
+    ASSERT_TRUE(has_parked());
+    int runs = 0;
+    auto call = [&] {
+        ++runs;
+        if (has_parked())
+            throw VemError(17, "no room");
+        return 1;
+    };
+    EXPECT_EQ(with_room(call), 1);
+    EXPECT_EQ(runs, 2);
+    runs = 0;
+    EXPECT_THROW(with_room([&] { ++runs; throw VemError(17, "no room"); }), VemError);
+    EXPECT_EQ(runs, 1) << "without a parked copy there is nothing to gain by running again";
+}
+
+} // namespace
