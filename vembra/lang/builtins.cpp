@@ -23,6 +23,7 @@ const GroupedTable kTables[] = {
     {maxplus_builtins, "max-plus"},    {graphgen_builtins, "algorithms"},
     {threads_builtins, "algorithms"},  {gui_builtins, "graphs"},       {vemglist_builtins, "graphs"},
     {file_builtins, "files"},          {mpfile_builtins, "files"},
+    {plot_builtins, "graphs"},
 };
 
 struct Entry {

@@ -23,6 +23,7 @@ const Builtin *graphgen_builtins();
 const Builtin *threads_builtins();
 const Builtin *gui_builtins();
 const Builtin *vemglist_builtins();
+const Builtin *plot_builtins();
 
 // help() (builtins_help.cpp).
 std::vector<Value> bi_help(Interpreter &in, CallContext &c);
