@@ -93,7 +93,7 @@ std::string LiveState::snapshot() {
 bool LiveState::changes_after(std::uint64_t &seq, int wait_ms, std::string &out) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(wait_ms),
-                      [&] { return stopped_ || next_seq_ - 1 > seq; });
+                      [&] { return stopped_ || next_seq_ - 1 != seq; }); // news, or a number never given
     if (stopped_ || seq + 1 < first_seq_ || seq >= next_seq_)
         return false;
     out = "[";

@@ -204,7 +204,9 @@ void LiveWindow::Impl::install_routes() {
                 sink.done();
                 return true;
             }
-            std::string out = batch == "[]" ? ": alive\n\n" : "data: " + batch + "\n\n";
+            // the id is the number of the last change sent
+            std::string out = batch == "[]" ? ": alive\n\n"
+                                            : "id: " + std::to_string(*seq) + "\ndata: " + batch + "\n\n";
             return sink.write(out.data(), out.size());
         });
     });

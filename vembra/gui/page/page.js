@@ -8,7 +8,8 @@ const windows = new Map(); // number -> {meta, drawings: Map id -> drawing, el, 
 let currentDialog = null;
 let zoomDrag = null;
 // What tests and measurements read: frames drawn and the page's own list.
-const live = window.__live = { frames: 0, frameTimes: [], applied: 0, lastApplied: 0, dialogs: 0,
+const live = window.__live = { frames: 0, frameTimes: [], applied: 0, lastApplied: 0, dialogs: 0, seq: 0,
+  idle: () => !outbox.length && !sending, asking: () => currentDialog !== null,
   drawings: w => windows.has(w) ? [...windows.get(w).drawings.values()] : null,
   meta: w => windows.has(w) ? windows.get(w).meta : null, connected: false };
 
@@ -161,7 +162,8 @@ function paint(w) {
 }
 function shape(g, d) {
   g.strokeStyle = g.fillStyle = d.c;
-  g.lineWidth = d.t;
+  // Erasing strokes cover the smoothed fringe of what they erase.
+  g.lineWidth = d.op === 'clear' ? d.t + 1 : d.t;
   switch (d.s) {
     case 'lines': case 'area': {
       if (!d.x.length) return;
@@ -233,7 +235,8 @@ async function start() {
   schedule();
   source = new EventSource(api('/api/events', { since: snap.seq }));
   source.onopen = () => { live.connected = true; status('connected'); };
-  source.onmessage = e => applyAll(JSON.parse(e.data));
+  live.seq = snap.seq;
+  source.onmessage = e => { applyAll(JSON.parse(e.data)); live.seq = Number(e.lastEventId); };
   source.addEventListener('reset', () => start());
   source.onerror = () => { live.connected = false; status('connection lost; reconnecting'); source.close(); source = null; setTimeout(start, 1000); };
 }
