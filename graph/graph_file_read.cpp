@@ -166,7 +166,17 @@ extern "C" PlexorGraph *ReadGraphFile(FILE *file) {
         int long_line = graph_file::read_lines(file, lines);
         if (long_line > 0)
             bad("Bad graph file. Line %d is longer than 5119 characters", long_line);
-        made_table = myhcreate(count_at(lines, 5, "nodes") + 1) != 0;
+        const int nodes = count_at(lines, 5, "nodes");
+        const int arcs = count_at(lines, 3, "arcs");
+        // A short file declaring large counts ends here, before a table or
+        // a record is made for them.
+        long long last = header_lines - 1;
+        if (arcs > 0)
+            last = header_lines + 2LL * arcs - 1;
+        if (nodes > 0)
+            last = header_lines + 2LL * arcs + node_header_lines + 3LL * nodes - 1;
+        line_at(lines, static_cast<int>(last));
+        made_table = myhcreate(nodes + 1) != 0;
         if (!made_table)
             throw std::bad_alloc();
         read_into(lines, pg);

@@ -96,6 +96,29 @@ TEST(AllocFaultGraph, GraphFileReaderGivesAllOrNothing) {
           want);
 }
 
+// A short file that declares the largest counts is refused for its early
+// end before a record is made for them: with a few allocations to spare
+// the reader says where the file ends, not that memory ran out.
+TEST(AllocFaultGraph, ShortFileWithHugeCountsIsRefusedBeforeAllocating) {
+    std::string text = example_graph();
+    std::string head;
+    for (int line = 0, at = 0; line < 11; ++line) {
+        const std::size_t end = text.find('\n', at);
+        std::string l = text.substr(at, end - at);
+        if (line == 3 || line == 5) l = "10000000";
+        head += l + "\n";
+        at = static_cast<int>(end) + 1;
+    }
+    testing::internal::CaptureStderr();
+    vemgraph_fail_after(100);
+    PlexorGraph *pg = read_text(head);
+    vemgraph_fail_after(-1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pg, nullptr);
+    DestroyPlexorGraph(pg);
+    EXPECT_EQ(err.find("Running out of memory"), std::string::npos) << err;
+}
+
 class AllocFaultHandover : public graph_fixture::GraphWindow {};
 
 TEST_F(AllocFaultHandover, HandoverReaderLeavesTheWindowAsItWas) {
