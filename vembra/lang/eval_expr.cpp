@@ -444,7 +444,9 @@ bool Interpreter::store_in_place(Value &x, const std::vector<Value> &idx, const 
             return true;
         }
     }
-    Value r = insert(x, plain_indices(idx), v);
+    const std::vector<Index> at = plain_indices(idx);
+    if (insert_in_place(x, at, v)) return true;
+    Value r = insert(x, at, v);
     x = std::move(r);
     return true;
 }

@@ -255,6 +255,38 @@ Value extract(const Value &a, const std::vector<Index> &idx) {
     raise(kErrIndex, "at most two indices, " + std::to_string(idx.size()) + " given");
 }
 
+bool insert_in_place(Value &a, const std::vector<Index> &idx, const Value &b) {
+    auto plain_real = [](const Value &v) {
+        return v.kind == Kind::Matrix && v.type == 1 && !v.complex && v.rows >= 0 && v.cols >= 0;
+    };
+    if (!plain_real(a) || !plain_real(b) || a.numel() == 0 || b.numel() == 0) return false;
+    const std::int64_t nb = b.numel();
+    if (idx.size() == 1) {
+        const Index &i = idx[0];
+        const std::int64_t n = i.all ? a.numel() : std::int64_t(i.pos.size());
+        const bool matrix_target = a.rows >= 2 && a.cols >= 2;
+        const bool vector_value = b.rows == 1 || b.cols == 1;
+        // Past these the growth and shape rules of insert() decide.
+        if (i.largest > a.numel() || n == 0 || !(nb == 1 || (nb == n && matrix_target && vector_value)))
+            return false;
+        for (std::int64_t k = 0; k < n; ++k)
+            a.re[size_t(i.all ? k : i.pos[size_t(k)] - 1)] = b.re[size_t(nb == 1 ? 0 : k)];
+        return true;
+    }
+    if (idx.size() != 2 || (idx[0].all && idx[1].all)) return false;
+    const Index &i = idx[0], &j = idx[1];
+    if (i.largest > a.rows || j.largest > a.cols) return false;
+    const std::vector<std::int64_t> rp = positions(i, a.rows), cp = positions(j, a.cols);
+    const std::int64_t ni = std::int64_t(rp.size()), nj = std::int64_t(cp.size());
+    const bool exact = b.rows == ni && b.cols == nj;
+    if (ni == 0 || nj == 0 || (!exact && nb != 1)) return false;
+    for (std::int64_t q = 0; q < nj; ++q) {
+        double *column = a.re.data() + (cp[size_t(q)] - 1) * a.rows;
+        for (std::int64_t p = 0; p < ni; ++p) column[rp[size_t(p)] - 1] = b.re[size_t(exact ? q * ni + p : 0)];
+    }
+    return true;
+}
+
 Value insert(const Value &a, const std::vector<Index> &idx, const Value &b) {
     check_indexable(a);
     bool deletion = is_numeric(b) && b.rows == 0 && b.numel() == 0 && !is_string(b);

@@ -34,4 +34,10 @@ Value extract(const Value &a, const std::vector<Index> &idx);
 // deletion when B is [] (a numeric value with no rows).  Returns the new A.
 Value insert(const Value &a, const std::vector<Index> &idx, const Value &b);
 
+// The same insertion written into a itself, for a real matrix A and B
+// that keep A's size (no growth, no deletion, no change of kind): the
+// cost is what B writes.  False, with A untouched, for every other case,
+// which insert() then decides (errors included).
+bool insert_in_place(Value &a, const std::vector<Index> &idx, const Value &b);
+
 } // namespace vembra::lang
