@@ -24,5 +24,6 @@
 #include "tavolib/linalg.h"
 #include "tavolib/mptype.h"
 #include "tavolib/sparse.h"
+#include "tavolib/spectral.h"
 
 #endif /* TAVOLIB_H */

@@ -20,7 +20,8 @@ struct GroupedTable {
 const GroupedTable kTables[] = {
     {system_builtins, "language"},     {text_builtins, "language"},    {check_builtins, "language"},
     {matrix_builtins, "matrices"},     {reduce_builtins, "matrices"},  {math_builtins, "matrices"},
-    {maxplus_builtins, "max-plus"},    {graphgen_builtins, "algorithms"},
+    {maxplus_builtins, "max-plus"},    {spectral_builtins, "max-plus"}, {trajectory_builtins, "max-plus"},
+    {graphgen_builtins, "algorithms"},
     {threads_builtins, "algorithms"},  {gui_builtins, "graphs"},       {vemglist_builtins, "graphs"},
     {file_builtins, "files"},          {mpfile_builtins, "files"},
     {plot_builtins, "graphs"},

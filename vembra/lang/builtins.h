@@ -23,6 +23,8 @@ const Builtin *graphgen_builtins();
 const Builtin *threads_builtins();
 const Builtin *gui_builtins();
 const Builtin *vemglist_builtins();
+const Builtin *spectral_builtins();
+const Builtin *trajectory_builtins();
 const Builtin *plot_builtins();
 
 // help() (builtins_help.cpp).
