@@ -22,7 +22,14 @@ namespace {
 
 const char kGreeting[] = "vembra: help() lists the functions by group, help(\"name\") shows one; quit() ends.\n";
 
-void on_interrupt(int) { request_interrupt(); }
+// Set while the prompt waits; a Ctrl-C during a statement ends the line
+// the terminal echoed "^C" on, so that the error starts a line of its own.
+volatile std::sig_atomic_t g_at_prompt = 0;
+
+void on_interrupt(int) {
+    request_interrupt();
+    if (!g_at_prompt) (void)!write(STDOUT_FILENO, "\n", 1);
+}
 
 void run_idle() {
     try {
@@ -66,6 +73,10 @@ Read read_terminal_line(const char *prompt, std::string &line) {
 
     g_pending = Pending{&line};
     rl_callback_handler_install(prompt, on_line);
+    g_at_prompt = 1;
+    struct AtPrompt {
+        ~AtPrompt() { g_at_prompt = 0; }
+    } at_prompt;
     while (!g_pending.done) {
         fd_set in;
         FD_ZERO(&in);
