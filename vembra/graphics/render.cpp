@@ -33,6 +33,10 @@ constexpr double pixel_limit = 1e5;
 // overflows.
 constexpr double far_limit = 1e300;
 constexpr double pi = 3.14159265358979323846;
+// A clear-mode drawing reaches this many pixels beyond its shape on every
+// side: an anti-aliased edge of the same shape touches pixels whose
+// centres lie up to 0.71 pixel outside it.
+constexpr double erase_margin = 1;
 const char *const font_family = "DejaVu Sans";
 
 struct Rgb {
@@ -114,7 +118,12 @@ class Painter {
             Rgb c = colour(d.colour);
             cairo_set_source_rgb(cr_, c.r, c.g, c.b);
         }
-        cairo_set_line_width(cr_, std::max(1, d.thickness));
+        erase_ = d.op == RasterOp::Clear;
+        if (erase_ != aliased_) {
+            aliased_ = erase_;
+            cairo_set_antialias(cr_, erase_ ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+        }
+        cairo_set_line_width(cr_, std::max(1, d.thickness) + (erase_ ? 2 * erase_margin : 0));
         switch (d.shape) {
         case Shape::Lines: polyline(d, false); break;
         case Shape::Area: polyline(d, true); break;
@@ -144,17 +153,17 @@ class Painter {
 
     // Lines and polygons go through the clipper: far points keep their
     // direction instead of being clamped.
-    void polyline(const Drawing &d, bool fill) {
+    void polyline(const Drawing &d, bool filled) {
         std::vector<Point> pts(d.x.size());
         for (std::size_t k = 0; k < pts.size(); ++k)
             pts[k] = {far(s_->px0 + (d.x[k] - s_->xmin) * s_->sx),
                       far(s_->py0 - (d.y[k] - s_->ymin) * s_->sy)};
-        if (fill) {
+        if (filled) {
             std::vector<Point> poly = clip_polygon(pts, pixel_limit);
             for (std::size_t k = 0; k < poly.size(); ++k)
                 (k ? cairo_line_to : cairo_move_to)(cr_, poly[k].x, poly[k].y);
             cairo_close_path(cr_);
-            cairo_fill(cr_);
+            fill();
             return;
         }
         for (const std::vector<Point> &piece : clip_polyline(pts, d.closed, pixel_limit)) {
@@ -204,7 +213,7 @@ class Painter {
             cairo_restore(cr_); // stroke with the unscaled pen
         if (filled) {
             cairo_close_path(cr_);
-            cairo_fill(cr_);
+            fill();
         } else {
             cairo_stroke(cr_);
         }
@@ -215,7 +224,7 @@ class Painter {
         if (!box(d, x, y, w, h))
             return;
         cairo_rectangle(cr_, x, y, w, h);
-        cairo_fill(cr_);
+        fill();
     }
 
     void text(const Drawing &d) {
@@ -230,8 +239,29 @@ class Painter {
             cairo_font_extents(cr_, &fe);
             descent_ = fe.descent;
         }
-        cairo_move_to(cr_, px(d.x[0]), py(d.y[0]) - descent_);
+        const double x = px(d.x[0]), y = py(d.y[0]) - descent_;
+        cairo_move_to(cr_, x, y);
         cairo_show_text(cr_, t.c_str());
+        if (!erase_)
+            return;
+        // Glyphs shown are placed by the font's hinting, a text path is
+        // not (up to half a pixel off): the clear form paints both, the
+        // path's outline that much wider.
+        cairo_move_to(cr_, x, y);
+        cairo_text_path(cr_, t.c_str());
+        fill(erase_margin + 0.5);
+    }
+
+    // A clear-mode fill also strokes its outline, so that it covers the
+    // anti-aliased edge the same shape left when drawn in copy mode.
+    void fill(double margin = erase_margin) {
+        if (!erase_) {
+            cairo_fill(cr_);
+            return;
+        }
+        cairo_fill_preserve(cr_);
+        cairo_set_line_width(cr_, 2 * margin); // each drawing sets its own
+        cairo_stroke(cr_);
     }
 
     cairo_t *cr_;
@@ -241,6 +271,8 @@ class Painter {
     int font_size_ = 0;
     double descent_ = 0;
     int colour_ = std::numeric_limits<int>::min(); // none set yet
+    bool erase_ = false;   // the drawing at hand is in clear mode
+    bool aliased_ = false; // anti-aliasing is off
 };
 
 cairo_status_t append(void *closure, const unsigned char *data, unsigned int length) {
