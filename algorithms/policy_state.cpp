@@ -23,9 +23,10 @@ static bool allocate_working_arrays(bool with_durations)
     const std::size_t n = static_cast<std::size_t>(s.nnodes);
     const std::size_t ndoubles = with_durations ? 5 : 3;
     const std::size_t nints = 2;
-    // Records first, then doubles, then ints: every part stays aligned.
+    // Records first, then doubles, then ints, then bytes: every part stays
+    // aligned.
     const std::size_t bytes_per_node =
-        sizeof(State::Node) + ndoubles * sizeof(double) + nints * sizeof(int);
+        sizeof(State::Node) + ndoubles * sizeof(double) + nints * sizeof(int) + 1;
     void *block = n > SIZE_MAX / bytes_per_node ? nullptr : allocate_zeroed(n, bytes_per_node);
     if (block == nullptr) {
         printf("error in Howard... memory allocation failed...\n");
@@ -42,6 +43,7 @@ static bool allocate_working_arrays(bool with_durations)
     int *i = reinterpret_cast<int *>(d + ndoubles * n);
     s.new_pi = i;
     s.inv_last = i + n;
+    s.changed = reinterpret_cast<unsigned char *>(i + nints * n);
     return true;
 }
 
@@ -53,6 +55,7 @@ void release_working_arrays()
     s.node = nullptr;
     s.new_c = s.chi_old = s.v_old = s.t = s.new_t = nullptr;
     s.new_pi = s.inv_last = nullptr;
+    s.changed = nullptr;
 }
 
 void gather_weights(double *out)

@@ -50,6 +50,9 @@ struct State {
     double *new_t = nullptr; // Semi_Howard only
     int *new_pi = nullptr;
     int *inv_last = nullptr;
+    // 1 where the improvement step gave the node another arc (new_c and
+    // new_t hold its weight and duration only there); cleared by the update.
+    unsigned char *changed = nullptr;
     void *block = nullptr;
 };
 
@@ -109,7 +112,7 @@ bool improve(bool with_durations);
 bool tighten_tolerance(bool with_durations);
 
 // Step "Update": the improved policy becomes the current one and v the
-// previous bias.
+// previous bias; the records take the weights of the changed nodes only.
 void update_policy(bool with_durations);
 
 // Step "End", once the iteration has stopped: releases the working arrays

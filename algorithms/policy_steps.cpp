@@ -263,13 +263,12 @@ bool improve_impl(State &s)
     const bool per_arc = s.arc_tolerance;
     const double magnitude = per_arc ? value_magnitude(s) : 0.0;
 
-    // Save.
+    // Save.  The new weights and durations are kept for the changed nodes
+    // only (marked in `changed`), so the records are not read for them.
     std::memcpy(chi_old, chi, n * sizeof(double));
     std::memcpy(v_old, v, n * sizeof(double));
     std::memcpy(new_pi, s.pi, n * sizeof(int));
-    gather_weights(new_c);
-    if constexpr (Semi)
-        std::memcpy(new_t, s.t, n * sizeof(double));
+    unsigned char *const changed_arc = s.changed;
 
     bool changed = false;
     const bool one_component = *s.NComponents == 1;
@@ -290,6 +289,7 @@ bool improve_impl(State &s)
                 new_pi[i] = j;
                 chi_old[i] = chi[j];
                 new_c[i] = A[k];
+                changed_arc[i] = 1;
                 if constexpr (Semi)
                     new_t[i] = tau[k];
             }
@@ -322,6 +322,7 @@ bool improve_impl(State &s)
             v_old[i] = a;
             new_pi[i] = j;
             new_c[i] = A[k];
+            changed_arc[i] = 1;
             if constexpr (Semi)
                 new_t[i] = tau[k];
         }
@@ -378,10 +379,14 @@ void update_policy(bool with_durations)
     State &s = state;
     const std::size_t n = static_cast<std::size_t>(s.nnodes);
     std::memcpy(s.pi, s.new_pi, n * sizeof(int));
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!s.changed[i])
+            continue;
+        s.changed[i] = 0;
         s.node[i].c = s.new_c[i];
-    if (with_durations)
-        std::memcpy(s.t, s.new_t, n * sizeof(double));
+        if (with_durations)
+            s.t[i] = s.new_t[i];
+    }
     std::memcpy(s.v_old, s.v, n * sizeof(double));
 }
 

@@ -50,7 +50,7 @@ enum {
  * last iteration.  On code 7 "error in Howard... memory allocation
  * failed..." is printed.  All arrays belong to the caller; ij and A are
  * only read and must hold 2*narcs and narcs entries.  The working arrays
- * (64 bytes per node, 80 for Semi_Howard) are allocated and released by
+ * (65 bytes per node, 81 for Semi_Howard) are allocated and released by
  * the call.  Not reentrant: the arguments and working arrays live in one
  * module state shared with Semi_Howard. */
 int Howard(const int *ij, const double *A, int nnodes, int narcs,
