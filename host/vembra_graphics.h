@@ -23,7 +23,8 @@
  * limits the text further.  A NULL text is treated as "".
  *
  * Nothing here throws, aborts or writes outside the buffers the caller
- * passes with the sizes stated below.  Bad numbers (NaN, infinities, huge
+ * passes with the sizes stated below.  Memory running out inside a
+ * service ends it with the failure stated for it (said on stderr).  Bad numbers (NaN, infinities, huge
  * values) are kept in the list and skipped or clamped when drawn.
  */
 #ifndef VEMBRA_GRAPHICS_H

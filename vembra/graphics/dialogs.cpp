@@ -55,7 +55,7 @@ std::string answer_text; // dialog_str points into it
 
 } // namespace
 
-extern "C" int DialogWindow(void) {
+extern "C" int DialogWindow(void) try {
     DialogRequest r = request(DialogKind::Text, VembraDialog.prompt);
     r.default_text = text(VembraDialog.default_text);
     r.buttons = texts(VembraDialog.buttons, VembraDialog.button_count);
@@ -71,9 +71,12 @@ extern "C" int DialogWindow(void) {
     }
     dialog_str = answer_text.data();
     return 1;
+} catch (...) {
+    service_failed();
+    return 0;
 }
 
-extern "C" int mDialogWindow(void) {
+extern "C" int mDialogWindow(void) try {
     VemMDialogRecord &m = VemMDialog;
     m.cancelled = 1;
     if (m.count < 0 || (m.count > 0 && !m.values))
@@ -110,9 +113,12 @@ extern "C" int mDialogWindow(void) {
     }
     m.cancelled = 0;
     return 1;
+} catch (...) {
+    service_failed();
+    return 0;
 }
 
-extern "C" int ExposeMessageWindow(void) {
+extern "C" int ExposeMessageWindow(void) try {
     DialogRequest r = request(DialogKind::Message, VembraMessage.text);
     r.buttons = texts(VembraMessage.buttons, VembraMessage.button_count);
     if (r.buttons.empty())
@@ -122,10 +128,13 @@ extern "C" int ExposeMessageWindow(void) {
         return a.button;
     misfit(a);
     return 0;
+} catch (...) {
+    service_failed();
+    return 0;
 }
 
 extern "C" int ExposeChooseWindow(const char *title, char **items, int count, char **buttons,
-                                  int button_count, int *chosen) {
+                                  int button_count, int *chosen) try {
     DialogRequest r = request(DialogKind::Choose, title);
     r.items = texts(items, count);
     r.buttons = texts(buttons, button_count);
@@ -138,9 +147,12 @@ extern "C" int ExposeChooseWindow(const char *title, char **items, int count, ch
     if (a.kind != AnswerKind::Button)
         misfit(a);
     return 0;
+} catch (...) {
+    service_failed();
+    return 0;
 }
 
-extern "C" int VemChoice(const char *title, char **rows, int *choices, int row_count) {
+extern "C" int VemChoice(const char *title, char **rows, int *choices, int row_count) try {
     if (!rows || !choices || row_count < 1)
         return -1;
     // one request per row, so each row is answered with one item number
@@ -165,10 +177,13 @@ extern "C" int VemChoice(const char *title, char **rows, int *choices, int row_c
     for (int r = 0; r < row_count; ++r)
         choices[r] = picked[std::size_t(r)];
     return 0;
+} catch (...) {
+    service_failed();
+    return -1;
 }
 
 extern "C" int GetFileWindow(const char *mask, char **path, const char *directory, int,
-                             int *error, const char *title) {
+                             int *error, const char *title) try {
     if (path)
         *path = nullptr;
     if (error)
@@ -191,4 +206,7 @@ extern "C" int GetFileWindow(const char *mask, char **path, const char *director
         return 0;
     }
     return 1;
+} catch (...) {
+    service_failed();
+    return 0;
 }

@@ -2,6 +2,7 @@
 #include "vembra/graphics/display_list.h"
 
 #include <cstring>
+#include <new>
 
 namespace vembra::graphics {
 
@@ -47,8 +48,8 @@ DisplayList::DisplayList() { scales_.push_back(Scale{}); }
 std::uint64_t DisplayList::draw(Drawing d, bool &removed) {
     removed = false;
     d.scale = scale_index();
+    const std::uint64_t h = d.op == RasterOp::Xor ? drawing_hash(d) : 0;
     if (d.op == RasterOp::Xor) {
-        std::uint64_t h = drawing_hash(d);
         auto [lo, hi] = xor_index_.equal_range(h);
         // the latest equal one, as a screen would undo the last XOR first
         auto best = hi;
@@ -63,32 +64,50 @@ std::uint64_t DisplayList::draw(Drawing d, bool &removed) {
             xor_index_.erase(best);
             removed = true;
             std::uint64_t id = e.id;
-            if (entries_.size() > 64 && live_ < entries_.size() / 2)
-                compact();
+            if (entries_.size() > 64 && live_ < entries_.size() / 2) {
+                try {
+                    compact();
+                } catch (const std::bad_alloc &) {
+                    // the holes stay until the next removal: the drawing
+                    // is gone all the same
+                }
+            }
             return id;
         }
-        xor_index_.emplace(h, entries_.size());
     }
+    // Room first: running out of memory leaves the list as it was.
+    if (entries_.size() == entries_.capacity())
+        entries_.reserve(entries_.empty() ? 16 : 2 * entries_.size());
+    if (d.op == RasterOp::Xor)
+        xor_index_.emplace(h, entries_.size());
     last_scale_used_ = true;
     std::uint64_t id = next_id_++;
-    entries_.push_back(Entry{std::move(d), id, true});
+    entries_.push_back(Entry{std::move(d), id, true}); // cannot throw now
     ++live_;
     return id;
 }
 
+// The new index is built before anything moves, so running out of memory
+// leaves the list as it was (uncompacted, still whole).
 void DisplayList::compact() {
+    std::unordered_multimap<std::uint64_t, std::size_t> index;
     std::size_t out = 0;
-    xor_index_.clear();
+    for (const Entry &e : entries_)
+        if (e.live) {
+            if (e.drawing.op == RasterOp::Xor)
+                index.emplace(drawing_hash(e.drawing), out);
+            ++out;
+        }
+    out = 0;
     for (std::size_t k = 0; k < entries_.size(); ++k) {
         if (!entries_[k].live)
             continue;
         if (out != k)
             entries_[out] = std::move(entries_[k]);
-        if (entries_[out].drawing.op == RasterOp::Xor)
-            xor_index_.emplace(drawing_hash(entries_[out].drawing), out);
         ++out;
     }
     entries_.resize(out);
+    xor_index_.swap(index);
 }
 
 void DisplayList::clear() {

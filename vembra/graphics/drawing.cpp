@@ -206,18 +206,24 @@ std::string driver = "Rec";
 
 extern "C" int dr_(const char *command, const char *key, int *i1, int *i2, int *, int *, int *,
                    int *, double *d1, double *d2, double *d3, double *d4, long command_length,
-                   long key_length) {
+                   long key_length) try {
     return run(command, key, i1, i2, d1, d2, d3, d4, command_length, key_length);
+} catch (...) {
+    service_failed();
+    return -1;
 }
 
 extern "C" int dr1_(const char *command, const char *key, int *i1, int *i2, int *, int *, int *,
                     int *, double *d1, double *d2, double *d3, double *d4, long command_length,
-                    long key_length) {
+                    long key_length) try {
     return run(command, key, i1, i2, d1, d2, d3, d4, command_length, key_length);
+} catch (...) {
+    service_failed();
+    return -1;
 }
 
 extern "C" void Nsetscale2d_(double *window_rect, double *margins, double *frame, const char *,
-                             long) {
+                             long) try {
     if (!frame)
         return;
     Window &w = current_window();
@@ -246,10 +252,12 @@ extern "C" void Nsetscale2d_(double *window_rect, double *margins, double *frame
     std::memcpy(w.margins, marg, sizeof marg);
     w.list.set_scale(s);
     window_changed(w);
+} catch (...) {
+    service_failed();
 }
 
 extern "C" void echelle2d_(double *x, double *y, int *px, int *py, int *n1, int *n2,
-                           const char *direction, long direction_length) {
+                           const char *direction, long direction_length) try {
     if (!x || !y || !px || !py || !n1 || !n2 || *n1 < 0 || *n2 < 0)
         return;
     long long n = (long long)*n1 * *n2;
@@ -272,9 +280,11 @@ extern "C" void echelle2d_(double *x, double *y, int *px, int *py, int *n1, int 
             return;
         }
     }
+} catch (...) {
+    service_failed();
 }
 
-extern "C" void zoom_get_rectangle(double rect[4]) {
+extern "C" void zoom_get_rectangle(double rect[4]) try {
     if (!rect)
         return;
     Window &w = current_window();
@@ -290,6 +300,8 @@ extern "C" void zoom_get_rectangle(double rect[4]) {
         a.rect[3] > a.rect[1])
         got = a.rect;
     std::memcpy(rect, got, 4 * sizeof(double));
+} catch (...) {
+    service_failed();
 }
 
 extern "C" void GetDriver1(char *name) {
@@ -297,8 +309,10 @@ extern "C" void GetDriver1(char *name) {
         std::memcpy(name, driver.c_str(), driver.size() + 1);
 }
 
-extern "C" void SetDriver_(const char *name, long name_length) {
+extern "C" void SetDriver_(const char *name, long name_length) try {
     std::string n = text_argument(name, name_length);
     if (n == "Rec" || n == "X11")
         driver = n;
+} catch (...) {
+    service_failed();
 }

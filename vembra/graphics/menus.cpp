@@ -141,7 +141,7 @@ int run_pending_events() {
 
 } // namespace vembra::graphics
 
-extern "C" void delbtn_(int *window, const char *label, long label_length) {
+extern "C" void delbtn_(int *window, const char *label, long label_length) try {
     if (!window)
         return;
     Window *w = find_window(*window);
@@ -154,10 +154,12 @@ extern "C" void delbtn_(int *window, const char *label, long label_length) {
             window_changed(*w);
             return;
         }
+} catch (...) {
+    service_failed();
 }
 
 extern "C" void AddMenu(int *window, const char *label, char **items, int count, int,
-                        const char *command_name, int *error) {
+                        const char *command_name, int *error) try {
     int failed = 1;
     Window *w = window ? open_window(*window) : nullptr;
     std::string l = text_arg(label, 0);
@@ -180,36 +182,50 @@ extern "C" void AddMenu(int *window, const char *label, char **items, int count,
     }
     if (error)
         *error = failed;
+} catch (...) {
+    service_failed();
+    if (error)
+        *error = 1;
 }
 
 extern "C" void setmen_(int *window, const char *label, int *, int *, int *item, int *,
-                        long label_length) {
+                        long label_length) try {
     enable(window, label, item, label_length, true);
+} catch (...) {
+    service_failed();
 }
 
 extern "C" void unsmen_(int *window, const char *label, int *, int *, int *item, int *,
-                        long label_length) {
+                        long label_length) try {
     enable(window, label, item, label_length, false);
+} catch (...) {
+    service_failed();
 }
 
-extern "C" void wininfo(const char *text) {
+extern "C" void wininfo(const char *text) try {
     Window &w = current_window();
     w.info = text_arg(text, 0);
     window_changed(w);
+} catch (...) {
+    service_failed();
 }
 
-extern "C" void Setpopupname(const char *text) {
+extern "C" void Setpopupname(const char *text) try {
     Window &w = current_window();
     w.name = text_arg(text, 0);
     window_changed(w);
+} catch (...) {
+    service_failed();
 }
 
-extern "C" void deletewin_(int *window) {
+extern "C" void deletewin_(int *window) try {
     if (window)
         deliver_close(*window);
+} catch (...) {
+    service_failed();
 }
 
-extern "C" int vemg_replay(int window) {
+extern "C" int vemg_replay(int window) try {
     // A redraw handler that asks for a redraw would recurse without end.
     static int depth = 0;
     Window *w = find_window(window);
@@ -222,6 +238,9 @@ extern "C" int vemg_replay(int window) {
         --depth;
     }
     return 0;
+} catch (...) {
+    service_failed();
+    return -1;
 }
 
 extern "C" void set_vemg_handler(vemg_redraw_handler h) { handlers.redraw = h; }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -36,10 +37,17 @@ int copy(int window, bool with_svg) {
         front_end().note("Copy: " + error);
         return -1;
     }
+    std::string said = "Copied window " + std::to_string(window) + " to the clipboard";
     board.svg = std::move(svg);
     board.png = std::move(png);
-    front_end().clipboard_changed();
-    front_end().note("Copied window " + std::to_string(window) + " to the clipboard");
+    // The copy is made: memory running out while telling so does not
+    // turn it into a failure.
+    try {
+        front_end().clipboard_changed();
+        front_end().note(said);
+    } catch (const std::bad_alloc &) {
+        service_failed();
+    }
     return 0;
 }
 
@@ -94,12 +102,30 @@ bool export_window(int window, const std::string &path, std::string &error) {
 
 } // namespace vembra::graphics
 
-extern "C" int vemg_h_copyclip(int window) { return copy(window, true); }
-extern "C" int vemg_h_copyclip1(int window) { return copy(window, false); }
-extern "C" int vemg_h_winmeth_print(int window) { return print(window); }
-extern "C" int vemg_print(int window) { return print(window); }
+extern "C" int vemg_h_copyclip(int window) try {
+    return copy(window, true);
+} catch (...) {
+    service_failed();
+    return -1;
+}
 
-extern "C" int vemg_export(int window) {
+extern "C" int vemg_h_copyclip1(int window) try {
+    return copy(window, false);
+} catch (...) {
+    service_failed();
+    return -1;
+}
+
+extern "C" int vemg_h_winmeth_print(int window) { return vemg_print(window); }
+
+extern "C" int vemg_print(int window) try {
+    return print(window);
+} catch (...) {
+    service_failed();
+    return -1;
+}
+
+extern "C" int vemg_export(int window) try {
     if (!find_window(window)) {
         front_end().note("Export: no window " + std::to_string(window));
         return -1;
@@ -119,9 +145,12 @@ extern "C" int vemg_export(int window) {
     }
     front_end().note("Exported window " + std::to_string(window) + " to " + p);
     return 0;
+} catch (...) {
+    service_failed();
+    return -1;
 }
 
-extern "C" const char *get_vem_tmp_dir(void) {
+extern "C" const char *get_vem_tmp_dir(void) try {
     if (!tmp_dir.empty())
         return tmp_dir.c_str();
     const char *base = std::getenv("TMPDIR");
@@ -139,12 +168,15 @@ extern "C" const char *get_vem_tmp_dir(void) {
     // print: a path below a device, so every write there fails.
     tmp_dir = "/dev/null/vembra";
     return tmp_dir.c_str();
+} catch (...) {
+    service_failed();
+    return "/dev/null/vembra";
 }
 
 // The help viewer is the one command the graph window runs.  It is not
 // run: the file it names is read (a regular file only, up to a limit) and
 // shown by the front end.  No other command is carried out.
-extern "C" int winsystem(const char *command, int) {
+extern "C" int winsystem(const char *command, int) try {
     std::string c = trim(command ? command : "");
     std::size_t space = c.find_first_of(" \t");
     std::string program = c.substr(0, space);
@@ -166,4 +198,7 @@ extern "C" int winsystem(const char *command, int) {
     std::free(data);
     front_end().show_text("Help: " + file, text);
     return 0;
+} catch (...) {
+    service_failed();
+    return 1;
 }

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace vembra::graphics {
@@ -275,22 +276,32 @@ class Painter {
     bool aliased_ = false; // anti-aliasing is off
 };
 
+// Called from inside cairo: memory running out is cairo's own failure,
+// never an exception through its frames.
 cairo_status_t append(void *closure, const unsigned char *data, unsigned int length) {
-    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+    try {
+        static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    } catch (const std::bad_alloc &) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
 }
 
 void fonts_in_use();
 
+struct Context {
+    cairo_t *cr;
+    ~Context() { cairo_destroy(cr); } // also when a drawing runs out of memory
+};
+
 void paint_all(cairo_surface_t *surface, const Window &w) {
     fonts_in_use();
-    cairo_t *cr = cairo_create(surface);
+    Context c{cairo_create(surface)};
     Rgb bg = colour(VEMBRA_BACKGROUND);
-    cairo_set_source_rgb(cr, bg.r, bg.g, bg.b);
-    cairo_paint(cr);
-    Painter p(cr, w);
+    cairo_set_source_rgb(c.cr, bg.r, bg.g, bg.b);
+    cairo_paint(c.cr);
+    Painter p(c.cr, w);
     w.list.each([&](const Drawing &d) { p.paint(d); });
-    cairo_destroy(cr);
 }
 
 // The context that measures texts, made on first use.  At exit it goes,
@@ -357,11 +368,16 @@ bool render_window(const Window &w, PictureFormat format, std::string &out, std:
         surface = cairo_pdf_surface_create_for_stream(append, &out, width, height);
         break;
     }
-    paint_all(surface, w);
-    if (format == PictureFormat::Png && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
-        cairo_surface_write_to_png_stream(surface, append, &out);
-    cairo_surface_finish(surface);
-    cairo_status_t status = cairo_surface_status(surface);
+    cairo_status_t status = CAIRO_STATUS_NO_MEMORY;
+    try {
+        paint_all(surface, w);
+        if (format == PictureFormat::Png && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+            cairo_surface_write_to_png_stream(surface, append, &out);
+        cairo_surface_finish(surface);
+        status = cairo_surface_status(surface);
+    } catch (const std::bad_alloc &) {
+        // status stays "out of memory"
+    }
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         error = std::string("drawing failed: ") + cairo_status_to_string(status);

@@ -4,9 +4,11 @@
 #include "host/vembra_graphics.h"
 #include "vembra/graphics/front_end.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 namespace vembra::graphics {
 
@@ -96,6 +98,16 @@ void clear_window(Window &w) {
 }
 
 void window_changed(Window &w) { front_end().window_changed(w.number); }
+
+void service_failed() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        std::fputs("Running out of memory\n", stderr);
+    } catch (...) {
+        std::fputs("A graphics service failed\n", stderr);
+    }
+}
 
 std::string text_argument(const char *s, long length) {
     if (!s)

@@ -65,6 +65,12 @@ void clear_window(Window &w);
 // The window's scale changed, name, information line or menu changed.
 void window_changed(Window &w);
 
+// The end of a C service whose body threw (memory running out, in the
+// end): says so on stderr.  Called in the service's catch-all handler,
+// which then returns the service's documented failure, so no exception
+// crosses the C boundary.
+void service_failed() noexcept;
+
 // A text argument of a C service: NULL is "", a positive length limits
 // it further (the trailing lengths of the routines ending in '_').
 std::string text_argument(const char *s, long length);
