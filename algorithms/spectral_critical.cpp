@@ -36,10 +36,11 @@ struct Saturation {
     }
 };
 
-// Tarjan's components of the saturated graph, without recursion: comp[i]
-// gets 1.. for the components that hold a circuit (two nodes or more, or
-// a saturated loop), 0 elsewhere.  Returns their number.
-int components(const Saturation &s, int *comp)
+// Tarjan's components of the saturated graph (saturated[e] for each
+// entry), without recursion: comp[i] gets 1.. for the components that
+// hold a circuit (two nodes or more, or a saturated loop), 0 elsewhere.
+// Returns their number.
+int components(const Saturation &s, const unsigned char *saturated, int *comp)
 {
     const Mp_Rows *A = s.A;
     const int n = A->rows;
@@ -57,7 +58,7 @@ int components(const Saturation &s, int *comp)
             const int u = calls.back();
             if (pos[u] < A->row_start[u + 1]) {
                 const int e = pos[u]++;
-                if (!s.arc(u, e)) continue;
+                if (!saturated[e]) continue;
                 const int w = A->col[e];
                 if (index[w] < 0) {
                     index[w] = low[w] = next++;
@@ -78,7 +79,7 @@ int components(const Saturation &s, int *comp)
             --first;
             bool circuit = stack.size() - first > 1;
             for (int e = A->row_start[u]; !circuit && e < A->row_start[u + 1]; ++e)
-                circuit = A->col[e] == u && s.arc(u, e);
+                circuit = A->col[e] == u && saturated[e];
             const int c = circuit ? ++ncomp : 0;
             for (size_t k = first; k < stack.size(); ++k) {
                 comp[stack[k]] = c;
@@ -98,7 +99,12 @@ int critical(const Mp_Rows *A, const double *lambda, const double *v, int *comp,
     Saturation s{A, lambda, v, kMinusInf, 0.0};
     for (int i = 0; i < n; ++i) s.top = std::fmax(s.top, lambda[i]);
     s.tol = tolerance(entry_range(A), s.top == kMinusInf ? 0.0 : s.top);
-    *ncomp = components(s, comp);
+    // One pass decides every arc (the values of the heads are read at
+    // random: once is what a large matrix can afford).
+    for (int i = 0; i < n; ++i)
+        for (int e = A->row_start[i]; e < A->row_start[i + 1]; ++e)
+            critical_entry[e] = s.arc(i, e);
+    *ncomp = components(s, critical_entry, comp);
     // Number the components by their least node, as the circuits below.
     std::vector<int> renumber(static_cast<size_t>(*ncomp) + 1, 0);
     for (int i = 0, next = 0; i < n; ++i)
@@ -106,7 +112,7 @@ int critical(const Mp_Rows *A, const double *lambda, const double *v, int *comp,
     for (int i = 0; i < n; ++i) comp[i] = renumber[comp[i]];
     for (int i = 0; i < n; ++i)
         for (int e = A->row_start[i]; e < A->row_start[i + 1]; ++e)
-            critical_entry[e] = comp[i] != 0 && comp[A->col[e]] == comp[i] && s.arc(i, e);
+            if (critical_entry[e]) critical_entry[e] = comp[i] != 0 && comp[A->col[e]] == comp[i];
 
     // One breadth-first search per component from its first node: depths
     // give a shortest circuit back to the root and the gcd of the circuit

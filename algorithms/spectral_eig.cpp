@@ -121,7 +121,7 @@ int eig(const Mp_Rows *A, double *lambda, double *v, int *iterations)
     int iters = 0, ncomp = 0;
     const int code = Howard(ij.data(), w.data(), nlive, static_cast<int>(w.size()),
                             pruned ? chi.data() : lambda, pruned ? bias.data() : v, pi.data(),
-                            &iters, &ncomp, -1);
+                            &iters, &ncomp, 0); // silent (0 also lets Howard skip the policy's leaves)
     if (iterations) *iterations = iters;
     if (code != HOWARD_OK) return howard_code(code);
     if (pruned)
