@@ -273,6 +273,13 @@ std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, Oper
                              const Gateways &g, bool declinable) {
     CallFrame frame(operator_name(code));
     int named = 0;
+    std::int64_t laid = 0;
+    for (const Value &v : call.operands)
+        laid += value_doubles(v) + 2;
+    const Value *matrix = code == 2 ? call.target : code == 3 ? call.source : nullptr;
+    if (matrix != nullptr && !is_parked(*matrix))
+        laid += value_doubles(*matrix);
+    room_for(laid);
     if (code == 2) {
         named = lay_named(*call.target);
         for (const Value &v : call.operands)
@@ -325,6 +332,10 @@ std::vector<Value> run_function(int (*gateway)(void), const std::string &name, i
     if (gateway == nullptr)
         throw VemError(999, kNeedTavolib);
     CallFrame frame(name);
+    std::int64_t laid = 0;
+    for (const Value &v : args)
+        laid += value_doubles(v);
+    room_for(laid);
     for (const Value &v : args)
         push_value(v);
     com_.function_number = function_number;
@@ -402,8 +413,14 @@ Value route_operator(OperatorCall &call, const Gateways &g) {
     bool sparse = call.target != nullptr && is_sparse_maxplus(*call.target);
     for (const Value &v : call.operands)
         sparse = sparse || is_sparse_maxplus(v);
+    // The sparse gateway refuses A(i) = B on a sparse matrix of several rows
+    // and columns (error 43): the host completes it through the full form,
+    // and A stays sparse.
+    const bool linear_into_matrix = call.code == 2 && call.operands.size() == 2 &&
+                                    call.target != nullptr && is_sparse_maxplus(*call.target) &&
+                                    call.target->rows > 1 && call.target->cols > 1;
 
-    if (sparse && g.spops != nullptr && sparse_code(call.code) != 0) {
+    if (sparse && !linear_into_matrix && g.spops != nullptr && sparse_code(call.code) != 0) {
         std::optional<Value> done = attempt(g.spops, call.code, sparse_code(call.code), call, g, true);
         if (done)
             return *done;
@@ -423,6 +440,8 @@ Value route_operator(OperatorCall &call, const Gateways &g) {
         full.target = &full_target;
     }
     Value result = *attempt(g.matops, call.code, call.code, full, g, false);
+    if (linear_into_matrix)
+        full_target = route_sparse_function(1, {full_target}, 1, g).at(0);
     if (call.target != nullptr && call.code == 2)
         *call.target = full_target;
     return result;

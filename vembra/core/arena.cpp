@@ -5,6 +5,7 @@
 #include "host/libvembra.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <cstring>
 
 namespace vembra {
@@ -255,6 +256,11 @@ bool parkable(const Value &v) {
 
 bool has_parked() { return parked_valid(); }
 
+void room_for(std::int64_t doubles) {
+    if (has_parked() && std::int64_t(variable_start(vstk_.stack_top + 1)) + doubles > free_end())
+        drop_parked();
+}
+
 void drop_parked() {
     parked = Parked();
     if (stack_.data != nullptr && arena_empty())
@@ -319,8 +325,22 @@ void clear_arena() {
     variable_start(VEMBRA_MAXVARS) = parked_valid() ? parked.start : stack_.size + 1;
 }
 
+// Large matrices come and go with every statement (results read back,
+// old values freed).  Served by mmap, each costs a page fault per page
+// on its way in and an unmapping on its way out, several times the copy
+// itself; kept in the heap, freed blocks serve the next ones warm.
+void keep_large_blocks_in_heap() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 void reset_arena() {
     if (stack_.data == nullptr) {
+        keep_large_blocks_in_heap();
         parked = Parked();
         // calloc leaves the pages to the system until they are touched.
         void *memory = std::calloc(std::size_t(wanted_size), sizeof(double));

@@ -97,6 +97,10 @@ void park_named(int k, const Value &v);
 // Forgets the parked copy: the whole arena is free space again.
 void drop_parked();
 bool has_parked();
+// Before a call lays values of `doubles` in all: drops the parked copy
+// when they would fit the arena only without it (so that the call does
+// not fail once and run again).
+void room_for(std::int64_t doubles);
 
 // Runs a whole call; when it fails for want of room while a variable is
 // parked, drops that and runs it once more.  Calls change their targets

@@ -57,6 +57,12 @@ std::vector<Value> run_table_function(const TableFunction &fn, const std::vector
     state.positional = int(inputs.size());
     for (const NamedArg &option : options)
         state.option_names.push_back(option.first);
+    std::int64_t laid = 0;
+    for (const Value &v : inputs)
+        laid += value_doubles(v);
+    for (const NamedArg &option : options)
+        laid += value_doubles(option.second);
+    room_for(laid);
     for (const Value &v : inputs)
         push_value(v);
     for (const NamedArg &option : options)
