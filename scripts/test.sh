@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, an
 # AddressSanitizer+UndefinedBehaviorSanitizer build, and a bounded run of
-# the two fuzzers of the language and the graphics fuzzer.
+# the fuzzers (language, graphics, sparse kernels, file readers).
 #
 # Every stage runs even when an earlier one failed; the last lines are a
 # summary, one line per stage with its counts of tests passed and failed,
@@ -75,7 +75,8 @@ echo "== fuzzers (${fuzz_seconds}s each)"
 # library or a plug-in stops the fuzzer as one in the language does.
 if CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEMBRA_TESTS=OFF -DVEMBRA_FUZZ=ON -DVEMBRA_SANITIZE=ON &&
-  cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language graphics_fuzz; then
+  cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language graphics_fuzz \
+    sparse_kernels_fuzz savefile_fuzz graph_file_fuzz handover_fuzz; then
 # fuzz_parser: the language alone.  fuzz_language: with the plug-ins and
 # files confined to a scratch folder, seeded by both corpora.  New inputs
 # go to build/fuzz/corpus-*, never into the sources.  A request past 1 GiB
@@ -92,6 +93,18 @@ fuzz_run build/fuzz/tests/fuzz/fuzz_language -max_total_time="$fuzz_seconds" -ti
 # window rendered at the end of each input.
 fuzz_run build/fuzz/tests/fuzz/graphics_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
   -rss_limit_mb=2048 build/fuzz/corpus-graphics
+# The sparse kernels and triplet builds; then the readers of files from
+# outside (save files, .graph files, handover files), each from its seeds
+# and with its dictionary (the graph reader's refusals go to stderr: muted).
+mkdir -p build/fuzz/corpus-sparse
+fuzz_run build/fuzz/tests/fuzz/sparse_kernels_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
+  -rss_limit_mb=2048 build/fuzz/corpus-sparse
+for reader in savefile graph_file handover; do
+  mkdir -p "build/fuzz/corpus-$reader"
+  fuzz_run "build/fuzz/tests/fuzz/${reader}_fuzz" -max_total_time="$fuzz_seconds" -timeout=10 \
+    -rss_limit_mb=2048 -close_fd_mask=2 -dict="tests/fuzz/$reader.dict" \
+    "build/fuzz/corpus-$reader" "tests/fuzz/corpus_$reader"
+done
   summary+=("$(printf '%-16s %d passed, %d failed (%d inputs in %ds each)' "fuzzers:" "$fuzz_passed" \
     "$fuzz_failed" "$fuzz_inputs" "$fuzz_seconds")")
   if ((fuzz_failed > 0)); then failed_any=1; fi
