@@ -24,7 +24,7 @@ const GroupedTable kTables[] = {
     {graphgen_builtins, "algorithms"},
     {threads_builtins, "algorithms"},  {gui_builtins, "graphs"},       {vemglist_builtins, "graphs"},
     {file_builtins, "files"},          {mpfile_builtins, "files"},
-    {plot_builtins, "graphs"},
+    {plot_builtins, "graphs"},       {exchange_builtins, "files"},
 };
 
 struct Entry {

@@ -26,6 +26,7 @@ const Builtin *vemglist_builtins();
 const Builtin *spectral_builtins();
 const Builtin *trajectory_builtins();
 const Builtin *plot_builtins();
+const Builtin *exchange_builtins();
 
 // help() (builtins_help.cpp).
 std::vector<Value> bi_help(Interpreter &in, CallContext &c);
