@@ -283,12 +283,17 @@ int take_parked() {
 }
 
 void park_named(int k, const Value &v) {
+    drop_parked();
     if (k < vstk_.stack_bottom || k >= VEMBRA_MAXVARS || !parkable(v))
+        return;
+    // The slot as the plug-in left it must hold v's header and data.
+    const std::int64_t start = variable_start(k), end = variable_start(k + 1);
+    if (start < 1 || end > std::int64_t(stack_.size) + 1 || end - start < 2 + std::int64_t(v.re.size()))
         return;
     parked.arena = stack_.data;
     parked.size = stack_.size;
-    parked.start = variable_start(k);
-    parked.end = variable_start(k + 1);
+    parked.start = int(start);
+    parked.end = int(end);
     parked.stamp = ++last_stamp;
     parked.data = v.re.data();
     parked.rows = v.rows;
