@@ -1,9 +1,9 @@
 // First element (36), save (37) and load (38) of impelm_.
 #include "mptype/dense/elm_support.h"
+#include "mptype/dense/saveload.h"
 
 #include "host/vembra_numerics.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace tavo {
@@ -53,44 +53,12 @@ int elm_first(ElmCall &call) {
     return 0;
 }
 
-namespace {
-
-// The file unit held by the top argument, truncated toward zero.
-bool read_unit(const char *who, int &unit) {
-    char name[8];
-    std::strncpy(name, who, sizeof name - 1);
-    name[sizeof name - 1] = '\0';
-    int top = vstk_.stack_top, lr = 0;
-    if (!getscalar_(name, &top, &top, &lr, std::strlen(name)))
-        return false;
-    const double v = stk(lr);
-    if (!(std::fabs(v) < 2147483647.0)) {
-        iop_.error_word = com_.rhs_count;
-        fail(53);
-        return false;
-    }
-    unit = int(std::trunc(v));
-    return true;
-}
-
-} // namespace
-
 int elm_save(ElmCall &call) {
     if (call.rhs != 2)
         return fail(39);
     if (!lhs_at_most(call, 1))
         return 0;
-    int unit = 0;
-    if (!read_unit("save", unit))
-        return 0;
-    const int slot = vstk_.stack_top - 1;
-    int il = iadr(variable_start(slot)), ierr = 0;
-    savemat_(&unit, &il, &ierr);
-    if (ierr != 0)
-        return 0;
-    // The saved variable stays as the result.
-    vstk_.stack_top = slot;
-    return 0;
+    return save_variable(savemat_);
 }
 
 int elm_load(ElmCall &call) {
@@ -98,26 +66,8 @@ int elm_load(ElmCall &call) {
         return fail(39);
     if (!lhs_at_most(call, 1))
         return 0;
-    int unit = 0;
-    if (!read_unit("load", unit))
-        return 0;
-    // The variable is read into the first argument's slot: below the
-    // unit when a place-holder comes first, else over the unit itself,
-    // never over a variable that is not an argument.
-    const int slot = vstk_.stack_top - call.rhs + 1;
-    vstk_.stack_top = slot;
-    int il = iadr(variable_start(slot)), size = 0, ierr = 0;
-    loadmat_(&unit, &il, &size, &ierr);
-    if (ierr != 0)
-        return 0;
-    int type = istk(il);
-    if (typecode_(&type) != VEMBRA_T_MATRIX)
-        return fail_message("load: the saved variable is not a full matrix");
-    istk(il) = kMaxplusFull;
-    if (recu_.level >= 1 && recu_.level <= VEMBRA_MAXLEVEL)
-        recu_.record[recu_.level - 1][3] = size;
-    variable_start(vstk_.stack_top + 1) = (il + size) / 2 + 1;
-    return 0;
+    return load_variable(call.rhs, loadmat_, VEMBRA_T_MATRIX, kMaxplusFull,
+                         [] { return fail_message("load: the saved variable is not a full matrix"); });
 }
 
 } // namespace tavo

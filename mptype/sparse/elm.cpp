@@ -3,12 +3,12 @@
 // sparse matrix through the host's own file routines.
 #include "mptype/sparse/spgateway.h"
 
+#include "mptype/dense/saveload.h"
+
 #include "host/vembra_numerics.h"
 #include "include/tavolib/sparse.h"
 
-#include <cmath>
 #include <cstring>
-
 
 namespace tavo {
 namespace {
@@ -21,63 +21,19 @@ void trace_entry() {
     basout_(&io, &iop_.terminal_unit, line, 11);
 }
 
-// The file unit held by the top variable, truncated toward zero.
-bool read_unit(const char *who, int &unit) {
-    char name[8];
-    std::strncpy(name, who, sizeof name - 1);
-    name[sizeof name - 1] = '\0';
-    int top = vstk_.stack_top, lr = 0;
-    if (!getscalar_(name, &top, &top, &lr, std::strlen(name)))
-        return false;
-    const double v = stk(lr);
-    if (!(std::fabs(v) < 2147483647.0)) {
-        iop_.error_word = com_.rhs_count;
-        fail(53);
-        return false;
-    }
-    unit = int(std::trunc(v));
-    return true;
-}
-
 int save_sparse() {
     if (com_.rhs_count != 2)
         return fail(39);
-    int unit = 0;
-    if (!read_unit("save", unit))
-        return 0;
-    const int slot = vstk_.stack_top - 1;
-    int il = iadr(variable_start(slot)), ierr = 0;
-    savesparse_(&unit, &il, &ierr);
-    if (ierr != 0)
-        return 0;
-    // The saved variable stays as the result.
-    vstk_.stack_top = slot;
-    return 0;
+    return save_variable(savesparse_);
 }
 
+// A boolean record has no values: it cannot become a max-plus matrix.
 int load_sparse() {
     if (com_.rhs_count != 1 && com_.rhs_count != 2)
         return fail(39);
-    int unit = 0;
-    if (!read_unit("load", unit))
-        return 0;
-    // The matrix is read into the first argument's slot: below the unit
-    // when a place-holder comes first, else over the unit itself.
-    const int slot = vstk_.stack_top - com_.rhs_count + 1;
-    vstk_.stack_top = slot;
-    int il = iadr(variable_start(slot)), size = 0, ierr = 0;
-    loadsparse_(&unit, &il, &size, &ierr);
-    if (ierr != 0)
-        return 0;
-    // A boolean record has no values: it cannot become a max-plus matrix.
-    int type = istk(il);
-    if (typecode_(&type) != 5)
+    return load_variable(com_.rhs_count, loadsparse_, kPlainSparse, kMaxplusSparse, [] {
         return fail_sparse_message("load: the saved variable is not a sparse matrix of numbers");
-    istk(il) = kMaxplusSparse;
-    if (recu_.level >= 1 && recu_.level <= VEMBRA_MAXLEVEL)
-        recu_.record[recu_.level - 1][3] = size;
-    variable_start(vstk_.stack_top + 1) = (il + size) / 2 + 1;
-    return 0;
+    });
 }
 
 } // namespace
