@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <string>
 
@@ -20,11 +21,8 @@ std::string entry_text(double x)
     return std::string(buf, r.ptr);
 }
 
-} // namespace
-
-extern "C" long long Mp_Latex(int rows, int cols, const double *a, char *out, size_t cap)
+long long latex(int rows, int cols, const double *a, char *out, size_t cap)
 {
-    if (rows < 0 || cols < 0) return -1;
     std::string text = "\\begin{pmatrix}\n";
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
@@ -41,4 +39,16 @@ extern "C" long long Mp_Latex(int rows, int cols, const double *a, char *out, si
         out[n] = '\0';
     }
     return static_cast<long long>(text.size());
+}
+
+} // namespace
+
+extern "C" long long Mp_Latex(int rows, int cols, const double *a, char *out, size_t cap)
+{
+    if (rows < 0 || cols < 0) return -1;
+    try {
+        return latex(rows, cols, a, out, cap);
+    } catch (const std::exception &) { // the text did not fit in memory
+        return -2;
+    }
 }

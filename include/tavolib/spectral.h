@@ -103,8 +103,8 @@ int Mp_Simulate(const Mp_Rows *A, const double *x0, int K, const Mp_Rows *B,
 /* Mp_Latex: a rows x cols column-major matrix as a LaTeX pmatrix, minus
  * infinity as \varepsilon and plus infinity as +\infty, each number in
  * its shortest exact form.  Writes at most cap bytes with the final NUL
- * (nothing when cap is 0) and returns the length of the whole text, or
- * -1 when an entry is NaN. */
+ * (nothing when cap is 0) and returns the length of the whole text, -1
+ * when an entry is NaN (or a size negative), -2 when memory fails. */
 long long Mp_Latex(int rows, int cols, const double *a, char *out, size_t cap);
 
 #ifdef __cplusplus

@@ -62,6 +62,7 @@ std::vector<Value> bi_mplatex(Interpreter &, CallContext &c) {
         raise_arg_type(c.name, 1, "a real max-plus matrix (full or sparse)");
     auto latex = spectral_function<long long (*)(int, int, const double *, char *, size_t)>("Mp_Latex", c.name);
     const long long length = latex(a.rows, a.cols, a.re.data(), nullptr, 0);
+    if (length == -2) raise(kErrNoRoom, c.name + ": the text does not fit in memory");
     if (length < 0) raise(kErrWrongValue, c.name + ": NaN has no LaTeX form");
     std::string text(static_cast<size_t>(length) + 1, '\0');
     latex(a.rows, a.cols, a.re.data(), text.data(), text.size());
