@@ -29,7 +29,7 @@ export class LiveSession {
     s.page.on('pageerror', e => { s.pageErrors.push(String(e)); });
     s.pageErrors = [];
     await s.page.goto(s.url);
-    await s.waitFor(() => window.__live && window.__live.connected);
+    await s.waitFor(() => window.__live && window.__live.connected, undefined, 60000);
     return s;
   }
 

@@ -69,6 +69,7 @@ void LiveWindow::Impl::serve_pending() {
     for (auto &task : now)
         task();
     graphics::run_pending_events();
+    state.flush(); // what the events and the statements before changed
 }
 
 LiveWindow::LiveWindow(const LiveOptions &options) : impl_(std::make_unique<Impl>()) {

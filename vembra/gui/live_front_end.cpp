@@ -7,12 +7,14 @@
 #include "vembra/gui/live_impl.h"
 
 #include "host/libvembra.h"
+#include "host/vembra_graphics.h"
 #include "vembra/graphics/render.h"
 #include "vembra/graphics/windows.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -48,70 +50,95 @@ const char *shape_name(g::Shape s) {
     return "lines";
 }
 
-std::string colour_text(int index) {
-    double rgb[3];
-    g::colour_rgb(index, rgb);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", int(rgb[0] * 255 + .5), int(rgb[1] * 255 + .5),
-                  int(rgb[2] * 255 + .5));
-    return buf;
+const char *colour_text(int index) {
+    // #rrggbb of every index, made once; index 0 stands for any other
+    static const auto texts = [] {
+        std::array<std::array<char, 8>, VEMBRA_COLOURS + 1> t{};
+        for (int k = 0; k <= VEMBRA_COLOURS; ++k) {
+            double rgb[3];
+            g::colour_rgb(k, rgb);
+            std::snprintf(t[std::size_t(k)].data(), 8, "#%02x%02x%02x", int(rgb[0] * 255 + .5),
+                          int(rgb[1] * 255 + .5), int(rgb[2] * 255 + .5));
+        }
+        return t;
+    }();
+    return texts[index >= 1 && index <= VEMBRA_COLOURS ? std::size_t(index) : 0].data();
 }
 
-// {"id", "s" shape, "op", "c" colour, "t" width, "x", "y" pixels; boxes:
-// x, y, w, h; arcs "a1", "a2" in 1/64 degree; texts "f" pixels, "txt";
-// "clip" [x y w h] when the frame clips}.  Empty when nothing can show.
-std::string drawing_json(const g::Window &w, std::uint64_t id, const g::Drawing &d) {
+void integer(std::string &out, long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// Appends {"id", "s" shape, "op", "c" colour, "t" width, "x", "y" pixels;
+// boxes: x, y, w, h; arcs "a1", "a2" in 1/64 degree; texts "f" pixels,
+// "txt"; "clip" [x y w h] when the frame clips} to out, in one buffer: a
+// redraw makes tens of thousands.  false (out as it was) when nothing can
+// show.
+bool drawing_json(std::string &out, const g::Window &w, std::uint64_t id, const g::Drawing &d) {
     const auto &scales = w.list.scales();
     if (d.scale < 0 || std::size_t(d.scale) >= scales.size())
-        return {};
+        return false;
     const g::Scale &s = scales[std::size_t(d.scale)];
     for (double v : d.x)
         if (!std::isfinite(v))
-            return {};
+            return false;
     for (double v : d.y)
         if (!std::isfinite(v))
-            return {};
+            return false;
+    bool box = d.shape == g::Shape::Arc || d.shape == g::Shape::FilledArc || d.shape == g::Shape::FilledRect;
+    if (box && (d.x.size() < 2 || d.y.size() < 2))
+        return false;
     auto px = [&](double x) { return s.px0 + (x - s.xmin) * s.sx; };
     auto py = [&](double y) { return s.py0 - (y - s.ymin) * s.sy; };
-    std::string out = "{\"id\":" + std::to_string(id) + ",\"s\":\"" + shape_name(d.shape) +
-                      "\",\"op\":\"" +
-                      (d.op == g::RasterOp::Xor ? "xor" : d.op == g::RasterOp::Clear ? "clear" : "copy") +
-                      "\",\"c\":\"" + colour_text(d.colour) + "\",\"t\":" + std::to_string(std::max(1, d.thickness));
-    bool box = d.shape == g::Shape::Arc || d.shape == g::Shape::FilledArc || d.shape == g::Shape::FilledRect;
+    out.reserve(out.size() + 120 + 16 * (d.x.size() + d.y.size()) + d.text.size());
+    out += "{\"id\":";
+    integer(out, (long long)id);
+    out += ",\"s\":\"";
+    out += shape_name(d.shape);
+    out += "\",\"op\":\"";
+    out += d.op == g::RasterOp::Xor ? "xor" : d.op == g::RasterOp::Clear ? "clear" : "copy";
+    out += "\",\"c\":\"";
+    out += colour_text(d.colour);
+    out += "\",\"t\":";
+    integer(out, std::max(1, d.thickness));
+    auto points = [&](const char *key, const std::vector<double> &v, std::size_t n, auto map) {
+        out += key;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k)
+                out += ',';
+            number(out, map(v[k]));
+        }
+        out += ']';
+    };
     if (box) {
-        if (d.x.size() < 2 || d.y.size() < 2)
-            return {};
-        out += ",\"x\":[";
-        number(out, px(d.x[0]));
-        out += "],\"y\":[";
-        number(out, py(d.y[0]));
-        out += "],\"w\":";
+        points(",\"x\":[", d.x, 1, px);
+        points(",\"y\":[", d.y, 1, py);
+        out += ",\"w\":";
         number(out, d.x[1] * s.sx);
         out += ",\"h\":";
         number(out, d.y[1] * s.sy);
-        if (d.shape != g::Shape::FilledRect)
-            out += ",\"a1\":" + std::to_string(d.angle1) + ",\"a2\":" + std::to_string(d.angle2);
+        if (d.shape != g::Shape::FilledRect) {
+            out += ",\"a1\":";
+            integer(out, d.angle1);
+            out += ",\"a2\":";
+            integer(out, d.angle2);
+        }
     } else {
         std::size_t n = d.shape == g::Shape::Text ? std::min<std::size_t>(1, d.x.size()) : d.x.size();
         n = std::min(n, d.y.size());
-        out += ",\"x\":[";
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k)
-                out += ',';
-            number(out, px(d.x[k]));
-        }
-        out += "],\"y\":[";
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k)
-                out += ',';
-            number(out, py(d.y[k]));
-        }
-        out += "]";
+        points(",\"x\":[", d.x, n, px);
+        points(",\"y\":[", d.y, n, py);
         if (d.closed)
             out += ",\"cl\":1";
     }
-    if (d.shape == g::Shape::Text)
-        out += ",\"f\":" + std::to_string(g::font_pixels(d.font)) + ",\"txt\":" + dump(d.text);
+    if (d.shape == g::Shape::Text) {
+        out += ",\"f\":";
+        integer(out, g::font_pixels(d.font));
+        out += ",\"txt\":";
+        out += dump(d.text);
+    }
     if (s.clip) {
         out += ",\"clip\":[";
         number(out, px(s.xmin));
@@ -123,7 +150,8 @@ std::string drawing_json(const g::Window &w, std::uint64_t id, const g::Drawing 
         number(out, (s.ymax - s.ymin) * s.sy);
         out += ']';
     }
-    return out + "}";
+    out += '}';
+    return true;
 }
 
 json window_meta(const g::Window &w) {
@@ -177,11 +205,15 @@ void LiveFrontEnd::drawing_added(int window, std::uint64_t id, const g::Drawing 
     if (!w)
         return;
     ensure_window(window);
-    std::string j = drawing_json(*w, id, d);
-    if (j.empty())
+    // The message holds the drawing; the mirror keeps where it starts.
+    std::string message = "{\"k\":\"add\",\"w\":";
+    integer(message, window);
+    message += ",\"d\":";
+    std::size_t start = message.size();
+    if (!drawing_json(message, *w, id, d))
         return;
-    live_.state.add_drawing(window, id, j);
-    live_.state.publish("{\"k\":\"add\",\"w\":" + std::to_string(window) + ",\"d\":" + j + "}");
+    message += '}';
+    live_.state.add_drawing(window, id, std::move(message), start);
 }
 
 void LiveFrontEnd::drawing_removed(int window, std::uint64_t id) {

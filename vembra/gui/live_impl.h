@@ -68,6 +68,13 @@ struct LiveWindow::Impl {
     void install_routes();
 };
 
+// What the page sends, checked field by field: an event, or a dialog
+// answer with the id of its dialog (a file path resolved inside root);
+// nullopt when malformed, with the reason in why for an answer.
+std::optional<graphics::Event> decode_event(const std::string &body);
+std::optional<graphics::DialogAnswer> decode_answer(const std::string &body, const std::string &root,
+                                                    std::uint64_t &id, std::string &why);
+
 // The file chooser's confinement: the real path of `relative` (a path
 // inside root, "" for root itself) when it stays inside root through
 // every link, else nullopt.  `must_exist` false allows a new last name.

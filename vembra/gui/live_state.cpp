@@ -2,6 +2,7 @@
 #include "vembra/gui/live_state.h"
 
 #include <chrono>
+#include <vector>
 
 namespace vembra::gui {
 
@@ -12,19 +13,44 @@ constexpr std::size_t log_byte_limit = 64u << 20;
 constexpr std::size_t log_count_limit = 1u << 20;
 // One answer of the stream holds at most this much.
 constexpr std::size_t batch_byte_limit = 4u << 20;
+constexpr auto wake_interval = std::chrono::milliseconds(4);
 } // namespace
 
+void LiveState::append(std::string message, bool &wake) {
+    log_bytes_ += message.size();
+    log_.push_back(std::make_shared<const std::string>(std::move(message)));
+    ++next_seq_;
+    while (log_.size() > 1 && (log_bytes_ > log_byte_limit || log_.size() > log_count_limit)) {
+        log_bytes_ -= log_.front()->size();
+        log_.pop_front();
+        ++first_seq_;
+    }
+    // A redraw of a large window is thousands of changes: waking the
+    // streams for each would make them fight the interpreter for the lock.
+    auto now = std::chrono::steady_clock::now();
+    wake = now - last_wake_ > wake_interval;
+    if (wake)
+        last_wake_ = now;
+    unsent_ = !wake;
+}
+
 void LiveState::publish(std::string message) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        log_bytes_ += message.size();
-        log_.push_back(std::move(message));
-        ++next_seq_;
-        while (log_.size() > 1 && (log_bytes_ > log_byte_limit || log_.size() > log_count_limit)) {
-            log_bytes_ -= log_.front().size();
-            log_.pop_front();
-            ++first_seq_;
-        }
+        append(std::move(message), wake);
+    }
+    if (wake)
+        changed_.notify_all();
+}
+
+void LiveState::flush() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!unsent_)
+            return;
+        unsent_ = false;
+        last_wake_ = std::chrono::steady_clock::now();
     }
     changed_.notify_all();
 }
@@ -34,9 +60,16 @@ void LiveState::set_window(int window, std::string meta) {
     windows_[window].meta = std::move(meta);
 }
 
-void LiveState::add_drawing(int window, std::uint64_t id, std::string drawing) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    windows_[window].drawings[id] = std::move(drawing);
+void LiveState::add_drawing(int window, std::uint64_t id, std::string message, std::size_t start) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        append(std::move(message), wake);
+        auto &drawings = windows_[window].drawings;
+        drawings.emplace_hint(drawings.end(), id, Shown{log_.back(), start});
+    }
+    if (wake)
+        changed_.notify_all();
 }
 
 void LiveState::remove_drawing(int window, std::uint64_t id) {
@@ -82,7 +115,8 @@ std::string LiveState::snapshot() {
             if (!first_drawing)
                 out += ',';
             first_drawing = false;
-            out += entry.second;
+            const Shown &d = entry.second;
+            out.append(*d.message, d.start, d.message->size() - d.start - 1); // without the message's '}'
         }
         out += "]}";
     }
@@ -91,17 +125,25 @@ std::string LiveState::snapshot() {
 }
 
 bool LiveState::changes_after(std::uint64_t &seq, int wait_ms, std::string &out) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(wait_ms),
-                      [&] { return stopped_ || next_seq_ - 1 != seq; }); // news, or a number never given
-    if (stopped_ || seq + 1 < first_seq_ || seq >= next_seq_)
-        return false;
+    std::vector<std::shared_ptr<const std::string>> taken;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                          [&] { return stopped_ || next_seq_ - 1 != seq; }); // news, or a number never given
+        if (stopped_ || seq + 1 < first_seq_ || seq >= next_seq_)
+            return false;
+        std::size_t bytes = 0;
+        while (seq + 1 < next_seq_ && bytes < batch_byte_limit) {
+            taken.push_back(log_[std::size_t(seq + 1 - first_seq_)]);
+            bytes += taken.back()->size() + 1;
+            ++seq;
+        }
+    }
     out = "[";
-    while (seq + 1 < next_seq_ && out.size() < batch_byte_limit) {
+    for (const auto &m : taken) {
         if (out.size() > 1)
             out += ',';
-        out += log_[std::size_t(seq + 1 - first_seq_)];
-        ++seq;
+        out += *m;
     }
     out += ']';
     return true;

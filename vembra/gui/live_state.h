@@ -4,10 +4,12 @@
 // by the server's threads; one mutex guards both.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -15,12 +17,16 @@ namespace vembra::gui {
 
 class LiveState {
   public:
-    // Appends one change (a JSON object) and wakes the streams.
+    // Appends one change (a JSON object).  The streams are woken at most
+    // every few milliseconds while changes pour in, and by flush.
     void publish(std::string message);
+    void flush();
 
     // The mirror, updated with publish by the front end.
     void set_window(int window, std::string meta);
-    void add_drawing(int window, std::uint64_t id, std::string drawing);
+    // `message` joins the log and the drawing it holds from `start` (up
+    // to its closing brace) the mirror, in one step.
+    void add_drawing(int window, std::uint64_t id, std::string message, std::size_t start);
     void remove_drawing(int window, std::uint64_t id);
     void clear_window(int window);
     void close_window(int window);
@@ -36,19 +42,27 @@ class LiveState {
     void stop();
 
   private:
+    struct Shown {
+        std::shared_ptr<const std::string> message; // an "add" of the log
+        std::size_t start;                          // where its drawing begins
+    };
     struct WindowMirror {
         std::string meta;
-        std::map<std::uint64_t, std::string> drawings; // ids grow in drawing order
+        std::map<std::uint64_t, Shown> drawings; // ids grow in drawing order
     };
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<int, WindowMirror> windows_;
     std::string dialog_;
-    std::deque<std::string> log_;
+    void append(std::string message, bool &wake); // with mutex_ held
+    // Entries are shared so a stream copies them out of the lock.
+    std::deque<std::shared_ptr<const std::string>> log_;
     std::size_t log_bytes_ = 0;
     std::uint64_t first_seq_ = 1; // the number of log_.front()
     std::uint64_t next_seq_ = 1;
     bool stopped_ = false;
+    bool unsent_ = false; // changes the streams were not woken for
+    std::chrono::steady_clock::time_point last_wake_{};
 };
 
 } // namespace vembra::gui

@@ -145,6 +145,22 @@ std::optional<g::DialogAnswer> parse_answer(const json &j, const std::string &ro
 
 } // namespace
 
+std::optional<g::Event> decode_event(const std::string &body) {
+    json j = json::parse(body, nullptr, false);
+    return j.is_object() ? parse_event(j) : std::nullopt;
+}
+
+std::optional<g::DialogAnswer> decode_answer(const std::string &body, const std::string &root,
+                                             std::uint64_t &id, std::string &why) {
+    json j = json::parse(body, nullptr, false);
+    why = "malformed answer";
+    auto given = j.is_object() ? int_field(j, "id", 1, LONG_MAX) : std::nullopt;
+    if (!given)
+        return std::nullopt;
+    id = std::uint64_t(*given);
+    return parse_answer(j, root, why);
+}
+
 void LiveWindow::Impl::install_routes() {
     httplib::Server &s = *server;
     s.set_payload_max_length(1 << 20);
@@ -212,8 +228,7 @@ void LiveWindow::Impl::install_routes() {
     });
 
     s.Post("/api/event", [](const httplib::Request &req, httplib::Response &res) {
-        json j = json::parse(req.body, nullptr, false);
-        auto e = j.is_object() ? parse_event(j) : std::nullopt;
+        auto e = decode_event(req.body);
         if (!e)
             return refuse(res, 400, "malformed event");
         g::post_event(std::move(*e));
@@ -221,13 +236,12 @@ void LiveWindow::Impl::install_routes() {
     });
 
     s.Post("/api/answer", [this](const httplib::Request &req, httplib::Response &res) {
-        json j = json::parse(req.body, nullptr, false);
-        std::string why = "malformed answer";
-        auto id = j.is_object() ? int_field(j, "id", 1, LONG_MAX) : std::nullopt;
-        auto a = id ? parse_answer(j, root, why) : std::nullopt;
+        std::string why;
+        std::uint64_t id = 0;
+        auto a = decode_answer(req.body, root, id, why);
         if (!a)
             return refuse(res, 400, why);
-        if (!give_answer(std::uint64_t(*id), std::move(*a)))
+        if (!give_answer(id, std::move(*a)))
             return refuse(res, 409, "no such dialog waits");
         res.status = 204;
     });

@@ -4,11 +4,14 @@
 'use strict';
 
 const token = new URLSearchParams(location.search).get('token') || '';
-const windows = new Map(); // number -> {meta, drawings: Map id -> drawing, el, canvas, ctx, info, dirty}
+// number -> {meta, drawings: Map id -> drawing (in drawing order), xor: the
+// exclusive-or ones, base: a canvas of the others, pending: those not on it
+// yet, rebuild: base must be painted again, dirty: the canvas must be}
+const windows = new Map();
 let currentDialog = null;
 let zoomDrag = null;
 // What tests and measurements read: frames drawn and the page's own list.
-const live = window.__live = { frames: 0, frameTimes: [], applied: 0, lastApplied: 0, dialogs: 0, seq: 0,
+const live = window.__live = { frames: 0, paints: [], applied: 0, lastApplied: 0, dialogs: 0, seq: 0,
   idle: () => !outbox.length && !sending, asking: () => currentDialog !== null,
   drawings: w => windows.has(w) ? [...windows.get(w).drawings.values()] : null,
   meta: w => windows.has(w) ? windows.get(w).meta : null, connected: false };
@@ -68,7 +71,9 @@ function windowOf(n) {
   const main = document.getElementById('windows');
   const after = [...windows.keys()].filter(k => k > n).sort((a, b) => a - b)[0];
   main.insertBefore(box, after === undefined ? null : windows.get(after).el);
-  w = { n, meta: null, drawings: new Map(), el: box, canvas, ctx: canvas.getContext('2d'), info, name, menubar, dirty: true };
+  const base = document.createElement('canvas');
+  w = { n, meta: null, drawings: new Map(), xor: new Map(), base, baseCtx: base.getContext('2d'), pending: [], rebuild: true,
+    el: box, canvas, ctx: canvas.getContext('2d'), info, name, menubar, dirty: true };
   windows.set(n, w);
   attachMouse(w);
   return w;
@@ -80,7 +85,7 @@ function setMeta(meta) {
   w.name.textContent = (meta.name || 'window') + ' [' + meta.w + ']';
   w.info.textContent = meta.info;
   if (w.canvas.width !== meta.wdim[0] || w.canvas.height !== meta.wdim[1]) {
-    w.canvas.width = meta.wdim[0]; w.canvas.height = meta.wdim[1]; w.dirty = true;
+    w.canvas.width = meta.wdim[0]; w.canvas.height = meta.wdim[1]; w.dirty = w.rebuild = true;
   }
   buildMenus(w);
   schedule();
@@ -137,28 +142,91 @@ function attachMouse(w) {
 // ---- drawing ----
 let scheduled = false;
 function schedule() { if (!scheduled) { scheduled = true; requestAnimationFrame(paintAll); } }
-function paintAll(t) {
+function paintAll() {
   scheduled = false;
   let any = false;
   for (const w of windows.values()) if (w.dirty) { paint(w); w.dirty = false; any = true; }
-  if (any) { live.frames++; live.frameTimes.push(t); if (live.frameTimes.length > 2000) live.frameTimes.shift(); }
-}
-function paint(w) {
-  const g = w.ctx;
-  g.setTransform(1, 0, 0, 1, 0, 0);
-  g.fillStyle = '#ffffff';
-  g.fillRect(0, 0, w.canvas.width, w.canvas.height);
-  g.lineJoin = 'round'; g.lineCap = 'round';
-  for (const d of w.drawings.values()) {
-    if (d.clip) { g.save(); g.beginPath(); g.rect(d.clip[0], d.clip[1], d.clip[2], d.clip[3]); g.clip(); }
-    shape(g, d);
-    if (d.clip) g.restore();
+  if (any) {
+    live.frames++;
+    live.paints.push([performance.now(), live.seq]); // when each picture was done, and what it held
+    if (live.paints.length > 5000) live.paints.shift();
   }
+}
+// What the host keeps in copy and clear mode only grows between clears, so
+// it is painted once onto the base canvas and each frame copies that and
+// draws the exclusive-or drawings (a drag's moving images) over it.
+function paint(w) {
+  if (w.rebuild) {
+    w.base.width = w.canvas.width; w.base.height = w.canvas.height;
+    const b = w.baseCtx;
+    b.fillStyle = '#ffffff';
+    b.fillRect(0, 0, w.base.width, w.base.height);
+    w.pending = [];
+    drawAll(b, [...w.drawings.values()].filter(d => d.op !== 'xor'));
+    w.rebuild = false;
+  } else {
+    drawAll(w.baseCtx, w.pending);
+    w.pending = [];
+  }
+  const g = w.ctx;
+  g.drawImage(w.base, 0, 0);
+  drawAll(g, w.xor.values());
   if (zoomDrag && zoomDrag.w === w) {
     g.strokeStyle = '#0060c0'; g.lineWidth = 1; g.setLineDash([4, 3]);
     g.strokeRect(Math.min(zoomDrag.x0, zoomDrag.x1), Math.min(zoomDrag.y0, zoomDrag.y1), Math.abs(zoomDrag.x1 - zoomDrag.x0), Math.abs(zoomDrag.y1 - zoomDrag.y0));
     g.setLineDash([]);
   }
+}
+// Runs of drawings in the same pen (lines and outlines, or fills, of one
+// colour and width) go into one path: a large graph is tens of thousands
+// of lines in a few colours, and one stroke each would be most of the time.
+function penOf(d) {
+  if (d.clip) return null;
+  if (d.s === 'lines' || d.s === 'arc') return 's' + d.c + (d.op === 'clear' ? d.t + 1 : d.t);
+  if (d.s === 'area' || d.s === 'farc') return 'f' + d.c;
+  return null;
+}
+function drawAll(g, list) {
+  let pen = null;
+  const finish = () => { if (pen) { if (pen[0] === 's') g.stroke(); else g.fill(); } pen = null; };
+  g.lineJoin = 'round'; g.lineCap = 'round';
+  for (const d of list) {
+    const p = penOf(d);
+    if (p !== pen) {
+      finish();
+      if (p) {
+        pen = p;
+        g.beginPath();
+        g.strokeStyle = g.fillStyle = d.c;
+        g.lineWidth = d.op === 'clear' ? d.t + 1 : d.t;
+      }
+    }
+    if (p) addPath(g, d); else draw(g, d);
+  }
+  finish();
+}
+function addPath(g, d) {
+  if (d.s === 'lines' || d.s === 'area') {
+    if (!d.x.length) return;
+    g.moveTo(d.x[0], d.y[0]);
+    for (let k = 1; k < d.x.length; k++) g.lineTo(d.x[k], d.y[k]);
+    if (d.x.length === 1) g.lineTo(d.x[0] + 0.01, d.y[0]);
+    if (d.cl || d.s === 'area') g.closePath();
+    return;
+  }
+  if (d.w < 1e-3 || d.h < 1e-3) return;
+  const start = -d.a1 / 64 * Math.PI / 180, extent = -d.a2 / 64 * Math.PI / 180;
+  const cx = d.x[0] + d.w / 2, cy = d.y[0] + d.h / 2, rx = d.w / 2, ry = d.h / 2;
+  const pie = d.s === 'farc' && Math.abs(extent) < 2 * Math.PI;
+  if (pie) g.moveTo(cx, cy); else g.moveTo(cx + rx * Math.cos(start), cy + ry * Math.sin(start));
+  g.ellipse(cx, cy, rx, ry, 0, start, start + extent, extent < 0);
+  if (d.s === 'farc') g.closePath();
+}
+function draw(g, d) {
+  g.lineJoin = 'round'; g.lineCap = 'round';
+  if (d.clip) { g.save(); g.beginPath(); g.rect(d.clip[0], d.clip[1], d.clip[2], d.clip[3]); g.clip(); }
+  shape(g, d);
+  if (d.clip) g.restore();
 }
 function shape(g, d) {
   g.strokeStyle = g.fillStyle = d.c;
@@ -197,9 +265,23 @@ function shape(g, d) {
 function apply(m) {
   switch (m.k) {
     case 'win': setMeta(m.meta); break;
-    case 'add': { const w = windowOf(m.w); w.drawings.set(m.d.id, m.d); w.dirty = true; break; }
-    case 'del': { const w = windows.get(m.w); if (w) { w.drawings.delete(m.id); w.dirty = true; } break; }
-    case 'clear': { const w = windowOf(m.w); w.drawings.clear(); w.dirty = true; break; }
+    case 'add': {
+      const w = windowOf(m.w);
+      w.drawings.set(m.d.id, m.d);
+      if (m.d.op === 'xor') w.xor.set(m.d.id, m.d); else if (!w.rebuild) w.pending.push(m.d);
+      w.dirty = true;
+      break;
+    }
+    case 'del': {
+      const w = windows.get(m.w);
+      if (!w) break;
+      const d = w.drawings.get(m.id);
+      w.drawings.delete(m.id);
+      if (d && d.op === 'xor') w.xor.delete(m.id); else w.rebuild = true;
+      w.dirty = true;
+      break;
+    }
+    case 'clear': { const w = windowOf(m.w); w.drawings.clear(); w.xor.clear(); w.rebuild = w.dirty = true; break; }
     case 'close': { const w = windows.get(m.w); if (w) { w.el.remove(); windows.delete(m.w); } if (!windows.size) document.getElementById('none').hidden = false; break; }
     case 'note': status(m.text); break;
     case 'text': showText(m.title, m.text); break;
@@ -228,7 +310,7 @@ async function start() {
   for (const w of snap.windows) {
     setMeta(w.meta);
     const mine = windows.get(w.meta.w);
-    for (const d of w.drawings) mine.drawings.set(d.id, d);
+    for (const d of w.drawings) { mine.drawings.set(d.id, d); if (d.op === 'xor') mine.xor.set(d.id, d); }
   }
   document.getElementById('none').hidden = windows.size > 0;
   if (snap.dialog) openDialog(snap.dialog); else if (currentDialog) closePanel();
