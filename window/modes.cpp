@@ -45,49 +45,34 @@ void find(PlexorGraph *pg, bool nodes) {
                                          : std::string(nodes ? "Node" : "Arc") + " name";
     if (PlexorDialog("", answer, prompt.c_str()) <= 0)
         return;
-    Node *found_node = nullptr;
-    Arc *found_arc = nullptr;
+    int number = 0;
     if (pg->use_numbers) {
-        int number = decimal(answer);
+        number = decimal(answer);
         if (number <= 0 || number > count) {
             PlexorMessage("%d is not an internal %s number", number, kind);
             PlexorAlert();
             return;
         }
-        for (Mylink *cell = (nodes ? g->nodes : g->arcs)->head; cell; cell = cell->next) {
-            int n = nodes ? static_cast<Node *>(cell->element)->number : static_cast<Arc *>(cell->element)->number;
-            if (n == number) {
-                if (nodes)
-                    found_node = static_cast<Node *>(cell->element);
-                else
-                    found_arc = static_cast<Arc *>(cell->element);
-                break;
-            }
-        }
-        if (!found_node && !found_arc) {
-            PlexorMessage("%s is not an internal %s number", answer, kind);
-            PlexorAlert();
-            return;
-        }
-    } else {
-        for (Mylink *cell = (nodes ? g->nodes : g->arcs)->head; cell; cell = cell->next) {
-            const char *name =
-                nodes ? static_cast<Node *>(cell->element)->name : static_cast<Arc *>(cell->element)->name;
-            if (name && std::strcmp(name, answer) == 0) {
-                if (nodes)
-                    found_node = static_cast<Node *>(cell->element);
-                else
-                    found_arc = static_cast<Arc *>(cell->element);
-                break;
-            }
-        }
-        if (!found_node && !found_arc) {
-            PlexorMessage("%s is not a%s %s name", answer, nodes ? "" : "n", kind);
-            PlexorAlert();
-            return;
-        }
     }
-    select_only(pg, found_node, found_arc);
+    void *found = nullptr;
+    for (Mylink *cell = (nodes ? g->nodes : g->arcs)->head; cell && !found; cell = cell->next) {
+        const Node *node = static_cast<Node *>(cell->element);
+        const Arc *arc = static_cast<Arc *>(cell->element);
+        const char *name = nodes ? node->name : arc->name;
+        if (pg->use_numbers ? (nodes ? node->number : arc->number) == number
+                            : name && std::strcmp(name, answer) == 0)
+            found = cell->element;
+    }
+    if (!found) {
+        if (pg->use_numbers)
+            PlexorMessage("%s is not an internal %s number", answer, kind);
+        else
+            PlexorMessage("%s is not a%s %s name", answer, nodes ? "" : "n", kind);
+        PlexorAlert();
+        return;
+    }
+    select_only(pg, nodes ? static_cast<Node *>(found) : nullptr,
+                nodes ? nullptr : static_cast<Arc *>(found));
 }
 
 } // namespace
