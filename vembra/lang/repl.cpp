@@ -81,7 +81,8 @@ Read read_terminal_line(const char *prompt, std::string &line) {
         fd_set in;
         FD_ZERO(&in);
         FD_SET(STDIN_FILENO, &in);
-        timeval wait{0, 100000};
+        // A live window's events (a drag) run between waits: short ones then.
+        timeval wait{0, have_idle_handlers() ? 5000 : 100000};
         const int ready = select(STDIN_FILENO + 1, &in, nullptr, nullptr, &wait);
         if (vembra_take_interrupt()) {
             rl_free_line_state();
