@@ -35,14 +35,6 @@ Operand read_top_facts(int &base) {
     return op;
 }
 
-void trace_entry() {
-    char line[11];
-    std::memcpy(line, "impelm", 6);
-    std::memcpy(line + 6, cha1_.message_buffer, 4);
-    int io = 0;
-    basout_(&io, &iop_.terminal_unit, line, 10);
-}
-
 } // namespace
 
 int elm_display(ElmCall &call) {
@@ -59,7 +51,7 @@ extern "C" int impelm_(void) {
     using namespace tavo;
     set_maxplus_constants();
     if (iop_.trace_level == 4)
-        trace_entry();
+        trace_gateway("impelm");
 
     ElmCall call;
     call.fn = com_.function_number;

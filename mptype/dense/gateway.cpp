@@ -74,6 +74,15 @@ int fail_message(const char *text) {
     return fail(999);
 }
 
+void trace_gateway(const char *prefix) {
+    char line[16];
+    const int length = int(std::strlen(prefix));
+    std::memcpy(line, prefix, std::size_t(length));
+    std::memcpy(line + length, cha1_.message_buffer, 4);
+    int io = 0;
+    basout_(&io, &iop_.terminal_unit, line, length + 4);
+}
+
 void move_doubles(int from, int to, int n) {
     if (n <= 0 || from == to)
         return;

@@ -61,6 +61,10 @@ int fail(int code);
 // Copies `text` into message_buffer and reports error 999.
 int fail_message(const char *text);
 
+// The trace line of a function gateway at trace level 4: prefix, then the
+// first four characters of message_buffer (the function's name there).
+void trace_gateway(const char *prefix);
+
 // Moves n doubles from position `from` to position `to` (any overlap).
 void move_doubles(int from, int to, int n);
 

@@ -13,14 +13,6 @@
 namespace tavo {
 namespace {
 
-void trace_entry() {
-    char line[11];
-    std::memcpy(line, " spelm ", 7);
-    std::memcpy(line + 7, cha1_.message_buffer, 4);
-    int io = 0;
-    basout_(&io, &iop_.terminal_unit, line, 11);
-}
-
 int save_sparse() {
     if (com_.rhs_count != 2)
         return fail(39);
@@ -43,7 +35,7 @@ extern "C" int impspelm_(void) {
     using namespace tavo;
     set_maxplus_constants();
     if (iop_.trace_level == 4)
-        trace_entry();
+        trace_gateway(" spelm ");
     switch (com_.function_number) {
     case 2:
         return intmpspget_(nullptr);

@@ -204,13 +204,11 @@ std::string driver = "Rec";
 
 } // namespace
 
-extern "C" int dr_(const char *command, const char *key, int *i1, int *i2, int *, int *, int *,
-                   int *, double *d1, double *d2, double *d3, double *d4, long command_length,
-                   long key_length) try {
-    return run(command, key, i1, i2, d1, d2, d3, d4, command_length, key_length);
-} catch (...) {
-    service_failed();
-    return -1;
+// dr_ and dr1_ are one service under two names.
+extern "C" int dr_(const char *command, const char *key, int *i1, int *i2, int *i3, int *i4,
+                   int *i5, int *i6, double *d1, double *d2, double *d3, double *d4,
+                   long command_length, long key_length) {
+    return dr1_(command, key, i1, i2, i3, i4, i5, i6, d1, d2, d3, d4, command_length, key_length);
 }
 
 extern "C" int dr1_(const char *command, const char *key, int *i1, int *i2, int *, int *, int *,
