@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libreadline-dev clang libclang-rt-14-dev
-          libcairo2-dev fonts-dejavu-core libcpp-httplib-dev nlohmann-json3-dev chromium nodejs "$@")
+          libcairo2-dev fonts-dejavu-core libcpp-httplib-dev nlohmann-json3-dev libgraphviz-dev chromium nodejs "$@")
 
 missing=()
 for p in "${packages[@]}"; do

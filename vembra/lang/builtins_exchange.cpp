@@ -11,6 +11,7 @@
 #include "builtins.h"
 
 #include "host/vembra_files.h"
+#include "host/vembra_layout.h"
 #include "vembra/numerics/exchange.h"
 
 #include <algorithm>
@@ -280,6 +281,26 @@ std::vector<Value> bi_graph_import(Interpreter &in, CallContext &c) {
     return out;
 }
 
+// graph_layout(g [, engine]): g with its nodes placed by the layout
+// engine in the square [40, 960] the graph window shows.
+std::vector<Value> bi_graph_layout(Interpreter &, CallContext &c) {
+    want_args(c, 1, 2);
+    want_outputs(c, 1);
+    if (c.args[0].kind != Kind::TList) raise_arg_type(c.name, 1, "graph list (vemg_list)");
+    x::Graph g = graph_of_list(c, c.args[0]);
+    std::string engine = c.args.size() == 2 ? arg_string(c.args[1], c.name, 2) : "dot";
+    size_t n = g.node_count();
+    std::vector<double> xs(n), ys(n);
+    char err[512];
+    if (vembra_graph_layout(int(n), int(g.arc_count()), g.tail.data(), g.head.data(), engine.c_str(), 40, 40, 960,
+                            960, xs.data(), ys.data(), err, sizeof err) != 0)
+        raise(kErrWrongValue, c.name + ": " + err);
+    Value xv = real_matrix(1, std::int64_t(n)), yv = real_matrix(1, std::int64_t(n));
+    for (size_t k = 0; k < n; ++k) xv.re[k] = std::round(xs[k]), yv.re[k] = std::round(ys[k]);
+    Value out = set_field(c.args[0], "node_x", xv);
+    return one(set_field(std::move(out), "node_y", yv));
+}
+
 const Builtin table[] = {
     {"graph_export", bi_graph_export,
      "graph_export(g, path): writes a graph list or a max-plus matrix (arc j -> i of weight A(i, j)) "
@@ -287,6 +308,9 @@ const Builtin table[] = {
     {"graph_import", bi_graph_import,
      "[g, A] = graph_import(path): reads a DOT or GraphML file into a graph list for m6show_vemg "
      "and its sparse max-plus matrix"},
+    {"graph_layout", bi_graph_layout,
+     "graph_layout(g [, engine]): g with its nodes placed by Graphviz's engine (dot, neato, fdp, sfdp, circo, "
+     "twopi) in the square 40..960 the graph window shows"},
     {nullptr, nullptr, nullptr},
 };
 
