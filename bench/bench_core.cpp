@@ -81,7 +81,8 @@ void run_on_square(benchmark::State &state, const char *statement) {
         a = plain_of(std::move(a));
     vembra::lang::Interpreter in;
     in.set_variable("A", std::move(a));
-    in.run_source("x = A(:, 3); B = A;", "bench");
+    // Room for a product at 2048: two operands and the result.
+    in.run_source("stacksize(30000000); x = A(:, 3); B = A;", "bench");
     for (auto _ : state)
         in.run_source(statement, "bench");
 }
@@ -100,6 +101,9 @@ BENCHMARK(BM_StatementTranspose)->Args({1024, 1})->Args({2048, 1})->Unit(benchma
 
 void BM_StatementSum(benchmark::State &state) { run_on_square(state, "C = A + B;"); }
 BENCHMARK(BM_StatementSum)->Args({1024, 1})->Args({2048, 1})->Unit(benchmark::kMillisecond);
+
+void BM_StatementProduct(benchmark::State &state) { run_on_square(state, "C = A * B;"); }
+BENCHMARK(BM_StatementProduct)->Args({1024, 1})->Args({2048, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StatementExtractBlock(benchmark::State &state) { run_on_square(state, "C = A(:, 1:100);"); }
 BENCHMARK(BM_StatementExtractBlock)->Args({2000, 1})->Unit(benchmark::kMillisecond);
@@ -152,6 +156,17 @@ void BM_BareSum(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_BareSum)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+void BM_BareProduct(benchmark::State &state) {
+    int n = int(state.range(0));
+    vembra::Value a = bench_statements::random_maxplus(n, n, 1), b = bench_statements::random_maxplus(n, n, 1);
+    std::vector<double> c(std::size_t(n) * n);
+    for (auto _ : state) {
+        mpdmmul_(a.re.data(), &n, b.re.data(), &n, c.data(), &n, &n, &n, &n);
+        benchmark::DoNotOptimize(c.data());
+    }
+}
+BENCHMARK(BM_BareProduct)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareCopyBlock(benchmark::State &state) {
     const int n = int(state.range(0)), cols = int(state.range(1));
