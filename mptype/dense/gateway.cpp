@@ -26,7 +26,10 @@ Operand decode_header(int il) {
     op.n = istk(il + 2);
     op.c = istk(il + 3) != 0 ? 1 : 0;
     op.l = data_start(il);
-    op.mn = op.m * op.n;
+    // A sparse value's m * n may pass 2^31: its element count is read
+    // from its own layout, and no full value is that large.
+    const long long mn = (long long)op.m * op.n;
+    op.mn = mn > INT_MAX ? INT_MAX : int(mn);
     return op;
 }
 
