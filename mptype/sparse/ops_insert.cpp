@@ -305,7 +305,8 @@ int insert_two(SpCall &call) {
         return fail(15);
     long long mr = a.m > rows.largest ? a.m : rows.largest;
     long long nr = a.n > cols.largest ? a.n : cols.largest;
-    if (mr * nr > INT_MAX / 2)
+    // Only the rows and the stored entries take room, never m * n.
+    if (mr > INT_MAX / 2 || nr > INT_MAX / 2)
         return beyond_any_arena();
     const int after_lists = cols.at + (cols.count > 0 ? cols.count : 0);
     Value v;
