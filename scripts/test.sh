@@ -76,7 +76,7 @@ echo "== fuzzers (${fuzz_seconds}s each)"
 if CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEMBRA_TESTS=OFF -DVEMBRA_FUZZ=ON -DVEMBRA_SANITIZE=ON &&
   cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language graphics_fuzz \
-    sparse_kernels_fuzz savefile_fuzz graph_file_fuzz handover_fuzz; then
+    sparse_kernels_fuzz savefile_fuzz graph_file_fuzz handover_fuzz live_request_fuzz; then
 # fuzz_parser: the language alone.  fuzz_language: with the plug-ins and
 # files confined to a scratch folder, seeded by both corpora.  New inputs
 # go to build/fuzz/corpus-*, never into the sources.  A request past 1 GiB
@@ -99,7 +99,7 @@ fuzz_run build/fuzz/tests/fuzz/graphics_fuzz -max_total_time="$fuzz_seconds" -ti
 mkdir -p build/fuzz/corpus-sparse
 fuzz_run build/fuzz/tests/fuzz/sparse_kernels_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
   -rss_limit_mb=2048 build/fuzz/corpus-sparse
-for reader in savefile graph_file handover; do
+for reader in savefile graph_file handover live_request; do
   mkdir -p "build/fuzz/corpus-$reader"
   fuzz_run "build/fuzz/tests/fuzz/${reader}_fuzz" -max_total_time="$fuzz_seconds" -timeout=10 \
     -rss_limit_mb=2048 -close_fd_mask=2 -dict="tests/fuzz/$reader.dict" \
