@@ -225,7 +225,8 @@ TEST_F(LiveServer, ChangesReachTheStreamAndTheSnapshot) {
         return got.find("\n\n") == std::string::npos;
     });
     drawer.join();
-    EXPECT_EQ(got.rfind("data: [", 0), 0u) << got;
+    // numbered with the last change it holds, the snapshot's plus one
+    EXPECT_EQ(got.rfind("id: " + std::to_string(std::stoull(seq) + 1) + "\ndata: [", 0), 0u) << got;
     EXPECT_NE(got.find("\"k\":\"add\",\"w\":3"), std::string::npos);
     EXPECT_NE(got.find("\"txt\":\"hello\""), std::string::npos);
     EXPECT_EQ(got.find("\"s\":\"lines\""), std::string::npos); // only what changed

@@ -14,6 +14,7 @@ constexpr std::size_t log_count_limit = 1u << 20;
 // One answer of the stream holds at most this much.
 constexpr std::size_t batch_byte_limit = 4u << 20;
 constexpr auto wake_interval = std::chrono::milliseconds(4);
+constexpr auto wait_slice = std::chrono::milliseconds(20);
 } // namespace
 
 void LiveState::append(std::string message, bool &wake) {
@@ -128,8 +129,12 @@ bool LiveState::changes_after(std::uint64_t &seq, int wait_ms, std::string &out)
     std::vector<std::shared_ptr<const std::string>> taken;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(wait_ms),
-                          [&] { return stopped_ || next_seq_ - 1 != seq; }); // news, or a number never given
+        // News, or a number never given.  Changes the streams were not
+        // woken for (see publish) are found by the next slice.
+        auto ready = [&] { return stopped_ || next_seq_ - 1 != seq; };
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+        while (!ready() && std::chrono::steady_clock::now() < until)
+            changed_.wait_for(lock, wait_slice, ready);
         if (stopped_ || seq + 1 < first_seq_ || seq >= next_seq_)
             return false;
         std::size_t bytes = 0;
