@@ -1,7 +1,7 @@
 /*
  * vembra_layout.h -- automatic placement of a graph's nodes by Graphviz's
- * layout engines, a service of libvembra (vembra/graphics/layout.cpp) so
- * that the graph plug-in needs no library beyond the host.
+ * dot engine, a service of libvembra (vembra/graphics/layout.cpp) so that
+ * the graph plug-in needs no library beyond the host.
  */
 #ifndef VEMBRA_LAYOUT_H
 #define VEMBRA_LAYOUT_H
@@ -20,8 +20,8 @@ extern "C" {
 /*
  * Places the node_count nodes of the graph with the arcs tail[k] ->
  * head[k] (k < arc_count; node numbers from 1; parallel arcs and loops
- * allowed) by the engine named ("dot", "neato", "fdp", "sfdp", "circo" or
- * "twopi"; NULL or "" is "dot").  x[i], y[i] receive node i+1's position,
+ * allowed) by the engine named: "dot" (NULL or "" is "dot"; the others are
+ * not offered, see layout.cpp).  x[i], y[i] receive node i+1's position,
  * y upward, scaled evenly to fit the rectangle [xmin, xmax] x [ymin, ymax]
  * and centred there.  0 on success; -1 with a one-line message in err
  * (errlen bytes, always terminated) when an argument is bad, the graph

@@ -11,23 +11,23 @@
 
 namespace {
 
-TEST(Layout, EveryEngineFitsTheRectangle) {
+TEST(Layout, FitsTheRectangle) {
     // A cycle with a chord, a loop and a parallel arc.
     std::vector<int> tail = {1, 2, 3, 4, 1, 4, 2}, head = {2, 3, 4, 1, 3, 4, 3};
-    for (const char *engine : {"dot", "neato", "fdp", "sfdp", "circo", "twopi", ""}) {
+    for (const char *engine : {"dot", "", static_cast<const char *>(nullptr)}) {
         std::vector<double> x(4, NAN), y(4, NAN);
         char err[256];
         ASSERT_EQ(vembra_graph_layout(4, int(tail.size()), tail.data(), head.data(), engine, 40, 60, 960, 900,
                                       x.data(), y.data(), err, sizeof err),
                   0)
-            << engine << ": " << err;
+            << err;
         for (int k = 0; k < 4; ++k) {
-            EXPECT_GE(x[size_t(k)], 40 - 1e-9) << engine;
-            EXPECT_LE(x[size_t(k)], 960 + 1e-9) << engine;
-            EXPECT_GE(y[size_t(k)], 60 - 1e-9) << engine;
-            EXPECT_LE(y[size_t(k)], 900 + 1e-9) << engine;
+            EXPECT_GE(x[size_t(k)], 40 - 1e-9);
+            EXPECT_LE(x[size_t(k)], 960 + 1e-9);
+            EXPECT_GE(y[size_t(k)], 60 - 1e-9);
+            EXPECT_LE(y[size_t(k)], 900 + 1e-9);
             for (int j = 0; j < k; ++j)
-                EXPECT_GT(std::hypot(x[size_t(k)] - x[size_t(j)], y[size_t(k)] - y[size_t(j)]), 10) << engine;
+                EXPECT_GT(std::hypot(x[size_t(k)] - x[size_t(j)], y[size_t(k)] - y[size_t(j)]), 10);
         }
     }
 }
@@ -63,7 +63,7 @@ TEST(Layout, BadCallsAreRefused) {
         const char *reason;
     } cases[] = {
         {3, 2, tail, head, "dot; rm -rf /", 1, "unknown layout engine"},
-        {3, 2, tail, head, "circo ", 1, "unknown layout engine"},
+        {3, 2, tail, head, "neato", 1, "unknown layout engine"},
         {3, 2, tail, far_head, "dot", 1, "has an end that is no node"},
         {3, 2, nullptr, head, "dot", 1, "bad arguments"},
         {-1, 0, tail, head, "dot", 1, "bad arguments"},

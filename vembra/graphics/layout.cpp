@@ -1,15 +1,21 @@
-// layout.cpp -- vembra_graph_layout: node positions from Graphviz's
-// layout engines (host/vembra_layout.h).
+// layout.cpp -- vembra_graph_layout: node positions from Graphviz's dot
+// engine (host/vembra_layout.h).
 //
-// One Graphviz context lives for the run, made with the two layout
-// plug-ins only; it is freed at exit so a leak checker sees nothing.  Graphviz
-// reports faults through a process-wide handler: it is pointed at a buffer
-// for the length of a call, so nothing reaches stderr and the message goes
-// to the caller.
+// Graphviz is opened on first use with its names kept local (RTLD_LOCAL):
+// in the process's global scope its exports would stand in for the
+// plug-ins' functions of the same names.  One context lives for the run,
+// made with the dot plug-in only (the other engines' plug-in exports
+// solve and norm, which the test programs that link tavolib resolve to
+// tavolib's own), and is freed at exit so a leak checker
+// sees nothing.  Graphviz reports faults through a process-wide handler:
+// it points at a buffer for the length of a call, so nothing reaches
+// stderr and the message goes to the caller.
 #include "host/vembra_layout.h"
 
 #include <graphviz/gvc.h>
 #include <graphviz/gvplugin.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,27 +26,58 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-extern gvplugin_library_t gvplugin_dot_layout_LTX_library;
-extern gvplugin_library_t gvplugin_neato_layout_LTX_library;
-}
-
 namespace {
 
-// The engines: dot from the first plug-in, the others from the second.
-const lt_symlist_t layout_plugins[] = {
-    {"gvplugin_dot_layout_LTX_library", &gvplugin_dot_layout_LTX_library},
-    {"gvplugin_neato_layout_LTX_library", &gvplugin_neato_layout_LTX_library},
-    {nullptr, nullptr},
+// The Graphviz calls used, found in the libraries opened.
+struct Graphviz {
+    GVC_t *(*context_plugins)(const lt_symlist_t *, int) = nullptr;
+    int (*free_context)(GVC_t *) = nullptr;
+    Agraph_t *(*open)(char *, Agdesc_t, Agdisc_t *) = nullptr;
+    Agnode_t *(*node)(Agraph_t *, char *, int) = nullptr;
+    Agedge_t *(*edge)(Agraph_t *, Agnode_t *, Agnode_t *, char *, int) = nullptr;
+    int (*close)(Agraph_t *) = nullptr;
+    int (*layout)(GVC_t *, graph_t *, const char *) = nullptr;
+    int (*free_layout)(GVC_t *, graph_t *) = nullptr;
+    agusererrf (*set_error_handler)(agusererrf) = nullptr;
+    const Agdesc_t *directed = nullptr;
+    lt_symlist_t plugins[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    GVC_t *context = nullptr;
+    bool tried = false;
 };
 
-GVC_t *context = nullptr;
-std::string engine_messages;
+Graphviz gv;
 
 void release_context() {
-    if (context) gvFreeContext(context);
-    context = nullptr;
+    if (gv.context) gv.free_context(gv.context);
+    gv.context = nullptr;
 }
+
+template <class F> bool find(void *library, const char *name, F &out) {
+    out = library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+    return out != nullptr;
+}
+
+// Opens Graphviz once; false when it is not installed as expected.
+bool open_graphviz() {
+    if (gv.tried) return gv.context != nullptr;
+    gv.tried = true;
+    void *cgraph = dlopen("libcgraph.so.6", RTLD_NOW | RTLD_LOCAL);
+    void *gvc = dlopen("libgvc.so.6", RTLD_NOW | RTLD_LOCAL);
+    void *dot = dlopen(VEMBRA_GRAPHVIZ_PLUGIN_DIR "/libgvplugin_dot_layout.so.6", RTLD_NOW | RTLD_LOCAL);
+    void *library = nullptr;
+    bool ok = find(gvc, "gvContextPlugins", gv.context_plugins) && find(gvc, "gvFreeContext", gv.free_context) &&
+              find(gvc, "gvLayout", gv.layout) && find(gvc, "gvFreeLayout", gv.free_layout) &&
+              find(cgraph, "agopen", gv.open) && find(cgraph, "agnode", gv.node) && find(cgraph, "agedge", gv.edge) &&
+              find(cgraph, "agclose", gv.close) && find(cgraph, "agseterrf", gv.set_error_handler) &&
+              find(cgraph, "Agdirected", gv.directed) && find(dot, "gvplugin_dot_layout_LTX_library", library);
+    if (!ok) return false;
+    gv.plugins[0] = {"gvplugin_dot_layout_LTX_library", library};
+    gv.context = gv.context_plugins(gv.plugins, 0);
+    if (gv.context) std::atexit(release_context);
+    return gv.context != nullptr;
+}
+
+std::string engine_messages;
 
 int collect_message(char *text) {
     if (engine_messages.size() < 1000) engine_messages += text ? text : "";
@@ -51,13 +88,6 @@ void say(char *err, size_t errlen, const std::string &text) {
     if (err && errlen) std::snprintf(err, errlen, "%s", text.c_str());
 }
 
-bool known_engine(const std::string &name) {
-    static const char *const engines[] = {"dot", "neato", "fdp", "sfdp", "circo", "twopi"};
-    for (const char *e : engines)
-        if (name == e) return true;
-    return false;
-}
-
 std::string first_line(std::string text) {
     text = text.substr(0, text.find('\n'));
     return text.empty() ? "the layout engine failed" : text;
@@ -66,15 +96,11 @@ std::string first_line(std::string text) {
 // Lays the graph out; node positions in points (y upward) into px, py.
 bool run_engine(int n, int m, const int *tail, const int *head, const std::string &engine,
                 std::vector<double> &px, std::vector<double> &py, std::string &error) {
-    if (!context) {
-        context = gvContextPlugins(layout_plugins, 0);
-        if (!context) {
-            error = "Graphviz could not start";
-            return false;
-        }
-        std::atexit(release_context);
+    if (!open_graphviz()) {
+        error = "Graphviz's dot engine is not available (libgraphviz-dev)";
+        return false;
     }
-    Agraph_t *g = agopen(const_cast<char *>("g"), Agdirected, nullptr);
+    Agraph_t *g = gv.open(const_cast<char *>("g"), *gv.directed, nullptr);
     if (!g) {
         error = "Graphviz could not make a graph";
         return false;
@@ -83,22 +109,22 @@ bool run_engine(int n, int m, const int *tail, const int *head, const std::strin
     bool ok = true;
     for (int k = 0; k < n && ok; ++k) {
         std::string name = "n" + std::to_string(k + 1);
-        nodes[size_t(k)] = agnode(g, const_cast<char *>(name.c_str()), 1);
+        nodes[size_t(k)] = gv.node(g, const_cast<char *>(name.c_str()), 1);
         ok = nodes[size_t(k)] != nullptr;
     }
     for (int k = 0; k < m && ok; ++k)
-        ok = agedge(g, nodes[size_t(tail[k] - 1)], nodes[size_t(head[k] - 1)], nullptr, 1) != nullptr;
-    if (ok && gvLayout(context, g, engine.c_str()) == 0) {
+        ok = gv.edge(g, nodes[size_t(tail[k] - 1)], nodes[size_t(head[k] - 1)], nullptr, 1) != nullptr;
+    if (ok && gv.layout(gv.context, g, engine.c_str()) == 0) {
         for (int k = 0; k < n; ++k) {
             px[size_t(k)] = ND_coord(nodes[size_t(k)]).x;
             py[size_t(k)] = ND_coord(nodes[size_t(k)]).y;
         }
-        gvFreeLayout(context, g);
+        gv.free_layout(gv.context, g);
     } else {
         ok = false;
         error = first_line(engine_messages);
     }
-    agclose(g);
+    gv.close(g);
     return ok;
 }
 
@@ -109,7 +135,7 @@ extern "C" int vembra_graph_layout(int node_count, int arc_count, const int *tai
                                    double *x, double *y, char *err, size_t errlen) {
     say(err, errlen, "");
     std::string name = engine && *engine ? engine : "dot";
-    if (!known_engine(name)) {
+    if (name != "dot") {
         say(err, errlen, "unknown layout engine \"" + name.substr(0, 40) + "\"");
         return -1;
     }
@@ -138,9 +164,15 @@ extern "C" int vembra_graph_layout(int node_count, int arc_count, const int *tai
         std::vector<double> px(static_cast<size_t>(node_count)), py(static_cast<size_t>(node_count));
         std::string error;
         engine_messages.clear();
+        if (!open_graphviz()) {
+            say(err, errlen, "Graphviz's dot engine is not available (libgraphviz-dev)");
+            return -1;
+        }
         struct Handler { // the process-wide message handler, back on every path
-            agusererrf before = agseterrf(collect_message);
-            ~Handler() { agseterrf(before); }
+            agusererrf before = gv.set_error_handler ? gv.set_error_handler(collect_message) : nullptr;
+            ~Handler() {
+                if (gv.set_error_handler) gv.set_error_handler(before);
+            }
         } handler;
         bool ok = run_engine(node_count, arc_count, tail, head, name, px, py, error);
         if (!ok) {

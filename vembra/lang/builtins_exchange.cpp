@@ -309,8 +309,8 @@ const Builtin table[] = {
      "[g, A] = graph_import(path): reads a DOT or GraphML file into a graph list for m6show_vemg "
      "and its sparse max-plus matrix"},
     {"graph_layout", bi_graph_layout,
-     "graph_layout(g [, engine]): g with its nodes placed by Graphviz's engine (dot, neato, fdp, sfdp, circo, "
-     "twopi) in the square 40..960 the graph window shows"},
+     "graph_layout(g [, engine]): g with its nodes placed by Graphviz's dot engine (engine \"dot\", the "
+     "default) in the square 40..960 the graph window shows"},
     {nullptr, nullptr, nullptr},
 };
 
