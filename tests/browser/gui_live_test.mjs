@@ -1,7 +1,8 @@
 // The live window as a person uses it: load a .graph file through the
 // file chooser, hover a node, enter modify mode, add two nodes and an arc
 // with the mouse, drag a node, name it through the dialog, save, reload
-// and compare the files.  Each step leaves a screenshot; after the steps
+// and compare the files, export, read the help and zoom on a dragged
+// rectangle.  Each step leaves a screenshot; after the steps
 // that change the picture the page's drawings are compared with the
 // display list the host holds.
 //   node gui_live_test.mjs VEMBRA PLUGINS SOURCE_DIR OUTPUT_DIR
@@ -196,6 +197,31 @@ try {
     page.click('section[data-window="0"] .title a[download="window-0.svg"]')]);
   const svg = fs.readFileSync(await download.path(), 'utf8');
   assert.match(svg, /<svg/);
+
+  // Help: the text comes as a panel to read and close.
+  await menu('Help');
+  await s.waitFor(() => !document.getElementById('overlay').hidden && /help/i.test(document.querySelector('#panel h2').textContent));
+  assert.ok((await page.textContent('#panel pre')).length > 100, 'the help text is shown');
+  await shot('help');
+  await page.click('#panel .buttons button');
+  assert.equal(await page.isHidden('#overlay'), true);
+
+  // Gzoom: a rectangle dragged on the canvas becomes the new frame.
+  const scaleBefore = (await page.evaluate(() => window.__live.meta(0).scale)).join();
+  await menu('Gzoom');
+  await s.waitFor(() => document.getElementById('overlay').classList.contains('zoom') && !document.getElementById('overlay').hidden);
+  {
+    const [x0, y0] = await at(60, 60), [x1, y1] = await at(420, 360);
+    await page.mouse.move(x0, y0);
+    await page.mouse.down();
+    await page.mouse.move(x1, y1, { steps: 5 });
+    await page.mouse.up();
+  }
+  await s.waitFor(() => document.getElementById('overlay').hidden);
+  await s.settle();
+  assert.notEqual((await page.evaluate(() => window.__live.meta(0).scale)).join(), scaleBefore, 'the frame changed');
+  await sameAsHost();
+  await shot('zoomed');
 
   assert.deepEqual(s.pageErrors, [], 'no script error on the page');
   console.log(`gui_live: ${step} steps passed; screenshots in ${outDir}`);
