@@ -22,10 +22,12 @@ bool bad_values(const double *x, size_t count)
     return false;
 }
 
-// next = A (x) now for states of `width` columns stored by rows.
-void step(const Mp_Rows *A, const double *now, double *next, size_t width)
+// next = A (x) now for states of `width` columns stored by rows; false
+// when the stop flag was raised (a step of a large dense matrix is long).
+bool step(const Mp_Rows *A, const double *now, double *next, size_t width)
 {
     for (int i = 0; i < A->rows; ++i) {
+        if ((i & 63) == 63 && width > 1 && tavolib_stop_requested()) return false;
         double *out = next + static_cast<size_t>(i) * width;
         std::fill(out, out + width, kMinusInf);
         for (int e = A->row_start[i]; e < A->row_start[i + 1]; ++e) {
@@ -35,6 +37,7 @@ void step(const Mp_Rows *A, const double *now, double *next, size_t width)
             for (size_t k = 0; k < width; ++k) out[k] = std::max(out[k], a + in[k]);
         }
     }
+    return true;
 }
 
 // later == shift + earlier for every entry, within 1e-9 relative; minus
@@ -69,7 +72,7 @@ int transient(const Mp_Rows *A, const double *lambda, int c, const double *x0, i
     }
     auto at = [&](long long t) { return ring.data() + static_cast<size_t>(t % (c + 1)) * state; };
     for (long long t = 0; t <= static_cast<long long>(kmax) + c; ++t) {
-        if (t > 0) step(A, at(t - 1), at(t), width);
+        if (t > 0 && !step(A, at(t - 1), at(t), width)) return MP_SPECTRAL_STOPPED;
         if (t >= c && periodic(at(t), at(t - c), lambda, c, n, width)) {
             *K = static_cast<int>(t - c);
             return MP_SPECTRAL_OK;
