@@ -229,6 +229,8 @@ try {
   await page.screenshot({ path: path.join(outDir, 'failure.png') }).catch(() => {});
   throw e;
 } finally {
-  await s.stop();
+  const status = await s.stop();
   fs.rmSync(work, { recursive: true, force: true });
+  // vembra ends cleanly once its input ends (under the sanitizers: no leak)
+  if (status !== 0) { console.error(`vembra ended with ${status}`); process.exitCode = 1; }
 }

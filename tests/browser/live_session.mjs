@@ -95,7 +95,8 @@ export class LiveSession {
     this.proc.stdin.end();
     // A dialog still waiting for the page holds the interpreter: end it.
     const timer = setTimeout(() => this.proc.kill('SIGTERM'), 5000);
-    await new Promise(r => { if (this.proc.exitCode !== null) r(); else this.proc.on('exit', r); });
+    await new Promise(r => { if (this.proc.exitCode !== null || this.proc.signalCode !== null) r(); else this.proc.on('exit', r); });
     clearTimeout(timer);
+    return this.proc.exitCode; // null when it had to be ended
   }
 }
