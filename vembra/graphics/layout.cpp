@@ -93,6 +93,42 @@ std::string first_line(std::string text) {
     return text.empty() ? "the layout engine failed" : text;
 }
 
+// The arcs that close a circuit in a depth-first search from node 1, 2,
+// ...: dot turns these round itself, but leaks memory for each one it
+// turns (Graphviz 2.42), so they are handed to it turned already -- the
+// same ranking, nothing lost.
+std::vector<bool> back_arcs(int n, int m, const int *tail, const int *head) {
+    std::vector<int> first(static_cast<size_t>(n) + 2, 0), order(static_cast<size_t>(m));
+    for (int k = 0; k < m; ++k) ++first[size_t(tail[k]) + 1];
+    for (int v = 1; v <= n + 1; ++v) first[size_t(v)] += first[size_t(v) - 1];
+    std::vector<int> fill(first.begin(), first.end());
+    for (int k = 0; k < m; ++k) order[size_t(fill[size_t(tail[k])]++)] = k;
+    std::vector<char> state(size_t(n) + 1, 0); // 0 new, 1 on the path, 2 done
+    std::vector<int> next(first.begin(), first.end()), path;
+    std::vector<bool> back(size_t(m), false);
+    for (int root = 1; root <= n; ++root) {
+        if (state[size_t(root)]) continue;
+        state[size_t(root)] = 1;
+        path.push_back(root);
+        while (!path.empty()) {
+            int v = path.back();
+            if (next[size_t(v)] == first[size_t(v) + 1]) {
+                state[size_t(v)] = 2;
+                path.pop_back();
+                continue;
+            }
+            int k = order[size_t(next[size_t(v)]++)], w = head[k];
+            if (state[size_t(w)] == 1) {
+                back[size_t(k)] = true;
+            } else if (state[size_t(w)] == 0) {
+                state[size_t(w)] = 1;
+                path.push_back(w);
+            }
+        }
+    }
+    return back;
+}
+
 // Lays the graph out; node positions in points (y upward) into px, py.
 bool run_engine(int n, int m, const int *tail, const int *head, const std::string &engine,
                 std::vector<double> &px, std::vector<double> &py, std::string &error) {
@@ -112,8 +148,12 @@ bool run_engine(int n, int m, const int *tail, const int *head, const std::strin
         nodes[size_t(k)] = gv.node(g, const_cast<char *>(name.c_str()), 1);
         ok = nodes[size_t(k)] != nullptr;
     }
-    for (int k = 0; k < m && ok; ++k)
-        ok = gv.edge(g, nodes[size_t(tail[k] - 1)], nodes[size_t(head[k] - 1)], nullptr, 1) != nullptr;
+    std::vector<bool> back = back_arcs(n, m, tail, head);
+    for (int k = 0; k < m && ok; ++k) {
+        if (tail[k] == head[k]) continue; // a loop does not move its node
+        int from = back[size_t(k)] ? head[k] : tail[k], to = back[size_t(k)] ? tail[k] : head[k];
+        ok = gv.edge(g, nodes[size_t(from - 1)], nodes[size_t(to - 1)], nullptr, 1) != nullptr;
+    }
     if (ok && gv.layout(gv.context, g, engine.c_str()) == 0) {
         for (int k = 0; k < n; ++k) {
             px[size_t(k)] = ND_coord(nodes[size_t(k)]).x;
