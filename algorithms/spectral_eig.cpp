@@ -65,12 +65,15 @@ void lift_bias(const Mp_Rows *A, const double *lambda, double *v)
         if (lambda[i] == kMinusInf) continue;
         for (int e = A->row_start[i]; e < A->row_start[i + 1]; ++e) {
             const int j = A->col[e];
+            if (A->val[e] == kMinusInf || lambda[j] == kMinusInf) continue;
+            // Only arcs that break the equation count: an arc between
+            // classes Howard took as equal (within its tolerance) holds
+            // already, and dividing its rounding by a tiny gap would
+            // throw v far off.
+            const double excess = A->val[e] + v[j] - v[i] - lambda[i];
             const double gap = lambda[i] - lambda[j];
-            if (A->val[e] == kMinusInf || lambda[j] == kMinusInf ||
-                gap <= tolerance(range, lambda[i]))
-                continue;
-            const double need = (A->val[e] + v[j] - v[i] - lambda[i]) / gap;
-            if (need > K) K = need;
+            if (excess <= tolerance(range, v[i]) || gap <= 0.0) continue;
+            if (excess / gap > K) K = excess / gap;
         }
     }
     if (K > 0.0)

@@ -69,7 +69,7 @@ TEST(SpectralEig, RandomMatricesAgreeWithEveryCircuit) {
     std::mt19937 g(2027);
     for (int round = 0; round < 300; ++round) {
         const int n = 1 + round % 7;
-        const Rows a = random_rows(g, n, round % 3 == 0 ? 0.25 : 0.45);
+        const Rows a = random_rows(g, n, round % 3 == 0 ? 0.25 : 0.45, round % 5 == 4);
         SCOPED_TRACE("round " + std::to_string(round));
         const Eig e = eig(a);
         ASSERT_EQ(e.code, MP_SPECTRAL_OK);

@@ -38,13 +38,14 @@ inline Rows from_dense(int n, std::vector<double> d) {
 }
 
 // An n x n matrix with each entry present with probability p, integer
-// weights in [-5, 9] (ties and equal means on purpose).
-inline Rows random_rows(std::mt19937 &g, int n, double p) {
+// weights in [-5, 9] (ties and equal means on purpose), or with a
+// fraction added when `fractions` (sums that round).
+inline Rows random_rows(std::mt19937 &g, int n, double p, bool fractions = false) {
     std::uniform_real_distribution<double> coin(0, 1);
     std::uniform_int_distribution<int> w(-5, 9);
     std::vector<double> d(static_cast<size_t>(n * n), kEps);
     for (double &x : d)
-        if (coin(g) < p) x = w(g);
+        if (coin(g) < p) x = w(g) + (fractions ? coin(g) : 0.0);
     return from_dense(n, d);
 }
 
