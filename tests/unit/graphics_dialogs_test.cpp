@@ -388,6 +388,8 @@ TEST_F(Files, WinsystemShowsOnlyTheHelpFileAndRunsNothing) {
     const Case cases[] = {
         {"xless  " + help + " ", 1},
         {"/opt/vem/bin/xless  " + help + " ", 1},
+        {"/opt/my vem/bin/xless  " + help + " ", 1}, // VEM may hold blanks
+        {"/opt/vem/binxless " + help, 0},
         {"xless " + dir + "/missing.txt", 0},
         {"xless /dev/zero", 0},
         {"xless", 0},

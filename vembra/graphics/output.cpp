@@ -178,12 +178,18 @@ extern "C" const char *get_vem_tmp_dir(void) try {
 // shown by the front end.  No other command is carried out.
 extern "C" int winsystem(const char *command, int) try {
     std::string c = trim(command ? command : "");
-    std::size_t space = c.find_first_of(" \t");
-    std::string program = c.substr(0, space);
-    std::string file = space == std::string::npos ? std::string() : trim(c.substr(space));
-    bool viewer = program == "xless" ||
-                  (program.size() > 10 && program.compare(program.size() - 10, 10, "/bin/xless") == 0);
-    if (!viewer || file.empty()) {
+    // The viewer's folder comes from VEM and may hold blanks: the program
+    // ends at the first "xless" (alone or after "/bin/") that a blank follows.
+    std::size_t end = std::string::npos;
+    for (std::size_t at = c.find("xless"); at != std::string::npos && end == std::string::npos;
+         at = c.find("xless", at + 1)) {
+        const std::size_t after = at + 5;
+        const bool named = at == 0 || (at >= 5 && c.compare(at - 5, 5, "/bin/") == 0);
+        if (named && after < c.size() && (c[after] == ' ' || c[after] == '\t'))
+            end = after;
+    }
+    std::string file = end == std::string::npos ? std::string() : trim(c.substr(end));
+    if (file.empty()) {
         front_end().note("winsystem: refused to run \"" + cut_utf8(c, 200) + "\"");
         return 1;
     }
