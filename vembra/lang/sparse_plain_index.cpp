@@ -115,6 +115,9 @@ Value extract_block(const Value &s, const Index &ri, const Index &ci) {
     const IntList rows = int_list(ri), cols = int_list(ci);
     const std::int64_t mr = ri.all ? s.rows : std::int64_t(ri.pos.size());
     const std::int64_t nr = ci.all ? s.cols : std::int64_t(ci.pos.size());
+    // The routine's work holds a number per row and per column of S.
+    const std::int64_t work_size = std::int64_t(s.rows) + s.cols + 2;
+    check_size(work_size, 1);
     // Capacity: each selected row gives at most its entries times the
     // largest repetition of a column in the list.
     std::int64_t repeat = 1;
@@ -128,7 +131,7 @@ Value extract_block(const Value &s, const Index &ri, const Index &ci) {
         cap += s.row_count[size_t(ri.all ? p : ri.pos[size_t(p)] - 1)];
     cap = std::min<std::int64_t>(cap * repeat, mr * nr);
     check_size(mr + cap, 1);
-    std::vector<int> ind = s.row_count, out(size_t(mr + cap) + 1), work(size_t(s.rows + s.cols) + 2);
+    std::vector<int> ind = s.row_count, out(size_t(mr + cap) + 1), work(static_cast<size_t>(work_size));
     ind.insert(ind.end(), s.col_index.begin(), s.col_index.end());
     const std::vector<double> ones(s.type == kBoolSparse ? s.col_index.size() + 1 : 0, 1.0);
     std::vector<double> re(size_t(cap) + 1), im(s.complex ? size_t(cap) + 1 : 0);
@@ -150,6 +153,7 @@ Value extract_block(const Value &s, const Index &ri, const Index &ci) {
 
 // The positions of 1..extent that `ix` does not name.
 Index complement(const Index &ix, std::int64_t extent) {
+    check_size(extent, 1); // the list of what is kept may hold every position
     std::vector<char> named(size_t(extent), 0);
     for (std::int64_t p : ix.pos)
         if (p >= 1 && p <= extent)
