@@ -85,6 +85,12 @@ TEST_F(PlotTest, RateRule) {
     }
 }
 
+TEST_F(PlotTest, PicturesUpToTheLimitDraw) {
+    // 200000 bars is the most; epsilon events count for nothing.
+    ASSERT_TRUE(in.run_protected("X = zeros(2, 100001); X(:, 1) = -Inf; mpgantt(X, 1, 2);", ""));
+    EXPECT_EQ(drawn(2, g::Shape::FilledRect).size(), 200000u);
+}
+
 TEST_F(PlotTest, GanttBarsSpanEventsAndDurations) {
     ASSERT_TRUE(in.run_protected("mpgantt([0 4 8; 1 -Inf 9], [2; 1], 3);", ""));
     std::vector<g::Drawing> bars = drawn(3, g::Shape::FilledRect);
@@ -113,6 +119,9 @@ TEST_F(PlotTest, HostileArgumentsAreErrors) {
         "mpplot([0 1], 1, 1.5)",   "mpgantt([0 1], [1 2])",     "mpgantt([0 1], -1)",
         "mpgantt([0 1], NaN)",     "mpgantt([0 1], 1, 5000)",   "mpgantt(list(1))",
         "mpplot(1, 2, 3, 4)",
+        // More than a picture holds: the window's list would grow by
+        // gigabytes.
+        "mpplot(zeros(3, 1500000))",  "mpgantt(zeros(2, 100001))",
     };
     for (const char *call : calls) {
         EXPECT_FALSE(in.run_protected(call, "")) << call;

@@ -26,9 +26,9 @@ namespace {
 
 namespace x = vembra::exchange;
 
-// Larger files are refused: a graph of the window's largest size in
-// GraphML stays below this.
-constexpr size_t read_limit = size_t(1) << 30;
+// Larger files are refused (the text is held twice while it is read): a
+// graph of a million arcs in GraphML stays below this.
+constexpr size_t read_limit = size_t(256) << 20;
 
 enum class Format { Dot, Graphml };
 

@@ -28,6 +28,16 @@ constexpr double eps = -std::numeric_limits<double>::infinity();
 constexpr std::size_t legend_rows = 12;
 // Points of a line drawn with a dot each; longer lines are plain.
 constexpr std::int64_t dotted_points = 60;
+// The most a picture holds (each point or bar stays in the window's list
+// for redraws and exports); beyond, a part of X is to be drawn.
+constexpr std::int64_t most_points = 4000000;
+constexpr std::int64_t most_bars = 200000;
+
+void check_count(const CallContext &c, std::int64_t count, std::int64_t most, const char *what) {
+    if (count > most)
+        raise(kErrWrongValue, c.name + ": " + std::to_string(count) + " " + what + " are more than a picture holds (" +
+                                  std::to_string(most) + "); draw a part of X");
+}
 
 // Event times of argument `pos`: a real or max-plus matrix, full or
 // sparse (unstored entries are epsilon), column-major.
@@ -119,12 +129,15 @@ std::vector<Value> bi_mpplot(Interpreter &, CallContext &c) {
     axes.xmax = double(std::max<std::int64_t>(1, e.cols - 1));
     axes.integer_x = true;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    std::int64_t points = 0;
     for (std::int64_t i = 0; i < e.rows; ++i)
         for (std::int64_t k = 0; k < e.cols; ++k)
             if (e.at(i, k) > eps) {
                 double v = e.at(i, k) - double(k) * lambda;
                 lo = std::min(lo, v), hi = std::max(hi, v);
+                ++points;
             }
+    check_count(c, points, most_points, "points");
     if (!(lo <= hi)) lo = hi = 0; // no event at all: an empty chart
     axes.ymin = lo, axes.ymax = hi;
     axes.title = std::string(given ? "λ = " : "λ ≈ ") + number_text(lambda);
@@ -215,6 +228,9 @@ std::vector<Value> bi_mpgantt(Interpreter &, CallContext &c) {
             bars[size_t(i)].push_back({t, end, k});
             lo = std::min(lo, t), hi = std::max(hi, end);
         }
+    std::int64_t bar_count = 0;
+    for (const auto &row : bars) bar_count += std::int64_t(row.size());
+    check_count(c, bar_count, most_bars, "bars");
     if (!(lo <= hi)) lo = hi = 0;
 
     g::PlotAxes axes;
