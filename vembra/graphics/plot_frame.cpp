@@ -138,6 +138,13 @@ PlotFrame::PlotFrame(int window, const PlotAxes &a) {
 void PlotFrame::axes(const PlotAxes &a) {
     double xlo = a.xmin, xhi = a.xmax, ylo = a.ymin, yhi = a.ymax;
     std::vector<double> xt = nice_ticks(xlo, xhi, std::max(2, int((right_ - left_) / 70)), a.integer_x);
+    // Across, the frame ends with the data (a run of 12 steps is not drawn
+    // out to 15); the ticks outside go.
+    if (a.xmax > a.xmin) {
+        xlo = a.xmin, xhi = a.xmax;
+        double slack = (xhi - xlo) * 1e-9;
+        std::erase_if(xt, [&](double t) { return t < xlo - slack || t > xhi + slack; });
+    }
     std::vector<double> yt;
     if (a.ytick_at.empty()) yt = nice_ticks(ylo, yhi, std::max(2, int((top_ - bottom_) / 45)), false);
     xmin_ = xlo;
