@@ -173,7 +173,9 @@ Value multiply_full(const Value &a, const Value &b) {
 // S == T, S <> T with an operand sparse, shapes equal or one element: a
 // boolean sparse matrix of the true positions.
 Value compare(bool equal, const Value &a0, const Value &b0) {
-    const Value a = as_numbers(a0), b = as_numbers(b0);
+    // Booleans, full or sparse, keep no numbers: they compare as 0 and 1.
+    auto numbers = [](const Value &v) { return v.kind == Kind::Bool ? to_numeric(v, "comparison") : as_numbers(v); };
+    const Value a = numbers(a0), b = numbers(b0);
     auto parts = [](const Value &v) {
         return sparse::Parts{v.re.data(), v.complex ? v.im.data() : nullptr};
     };
