@@ -433,7 +433,9 @@ Value sparse_binary(const std::string &op, const Value &a0, const Value &b0) {
         const Value *m = s == &a ? &b : &a;
         if (s && !(one_element(a) && one_element(b) && !both)) {
             const Value fs = full_of(*s);
-            if (is_plain_sparse(*m) && !m->complex && is_real(fs) && std::isfinite(fs.re[0]) && fs.re[0] != 0.0)
+            // (A boolean scalar keeps no numbers: the full form takes it.)
+            if (is_plain_sparse(*m) && !m->complex && is_real(fs) && fs.kind == Kind::Matrix &&
+                std::isfinite(fs.re[0]) && fs.re[0] != 0.0)
                 return scale(*m, fs.re[0]);
             return through_full(op, a, b, is_plain_sparse(*m));
         }
