@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace tavo::fast {
 
@@ -180,9 +181,11 @@ extern "C" int tavo_fast_plus_closure(double *C, ptrdiff_t n) {
         for (ptrdiff_t i = 0; i < n && !tavolib_stop_requested(); ++i) sweep_one_pivot(kern, C, n, i);
         return 0;
     }
+    // Freed however the sweep ends: the kernels' threads can throw
+    // std::bad_alloc through it.
+    const std::unique_ptr<double, decltype(&std::free)> owned(scratch, &std::free);
     // A raised stop flag ends the sweep early; the caller discards C.
     for (ptrdiff_t i0 = 0; i0 < n && !tavolib_stop_requested(); i0 += kPivots)
         sweep_block(kern, C, n, i0, std::min(kPivots, n - i0), scratch, scratch + q * n);
-    std::free(scratch);
     return 0;
 }

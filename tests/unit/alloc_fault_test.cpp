@@ -172,6 +172,78 @@ TEST_F(AllocFault, EachAlgorithmFailsCleanlyAtEveryAllocation) {
     }
 }
 
+// The host's own allocations (values, indexing, sparse builds, the
+// gateways' copies, function calls) fail in turn: each failure is error 17
+// "out of memory" (or, while the statement is parsed, std::bad_alloc, which
+// the prompt reports the same way; inside a plug-in's call, error 999 "NAME:
+// the plug-in failed: std::bad_alloc"), the target is not set, and the
+// session goes on.
+TEST_F(AllocFault, HostStatementsFailCleanlyAtEveryAllocation) {
+    const char *const statements[] = {
+        "got = [M, M; M', b, b, b];",
+        "N = M(2:3, [1 3]); N(4, 4) = 7; got = N;",
+        "got = sparse([1 2; 3 1], [4 5]) * sparse([1 1; 2 2], [1 2]);",
+        "got = full(mp(sparse([1 2; 2 3; 3 1], [5 6 7]))) + mp(M);",
+        "got = f(M);",
+        "[chi, v, p, c, k] = Howard(ij, A, 3); got = v;",
+        "got = Karp(ij, A, 3, 1) + star(M - 5);",
+        "got = list(M, 'a', list(b));",
+    };
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        Interpreter in;
+        in.run_source(std::string(kArcs) + kMatrix +
+                          "function r = f(x)\n  y = x * 2;\n  r = [y; y];\nend\n",
+                      "setup");
+        bool completed = false;
+        int failures = 0;
+        for (long nth = 1; nth < 5000 && !completed; ++nth) {
+            bool failed = false;
+            int code = 17;
+            std::string message;
+            testing::internal::CaptureStdout();
+            new_countdown = nth;
+            long left = -1; // allocations left when the statement failed
+            try {
+                in.run_source(statement, "fault");
+            } catch (const vembra::VemError &e) {
+                // Disarmed before the message is copied: that allocates.
+                left = new_countdown;
+                new_countdown = 0;
+                failed = true;
+                code = e.code;
+                message = e.message;
+            } catch (const std::bad_alloc &) {
+                left = new_countdown;
+                new_countdown = 0;
+                failed = true;
+                message = "out of memory";
+            }
+            completed = !failed && new_countdown > 0;
+            new_countdown = 0;
+            testing::internal::GetCapturedStdout();
+            if (failed) {
+                ++failures;
+                EXPECT_EQ(left, 0) << "failed without a failed allocation: " << message;
+                // The host's own failures are error 17; one inside a
+                // plug-in's call is the host's error for a plug-in fault.
+                const bool documented =
+                    (code == 17 && message == "out of memory") ||
+                    (code == 999 && message.find(": the plug-in failed: std::bad_alloc") !=
+                                        std::string::npos);
+                EXPECT_TRUE(documented) << "allocation " << nth << ": " << code << " " << message;
+                EXPECT_EQ(in.find_variable("got"), nullptr) << "allocation " << nth;
+            } else {
+                EXPECT_NE(in.find_variable("got"), nullptr) << "allocation " << nth;
+            }
+            in.remove_variable("got");
+            expect_usable(in);
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GE(failures, 3);
+    }
+}
+
 // A save file with one value of every kind.
 std::string saved_file(Interpreter &in) {
     const std::string path = "/tmp/alloc_fault_" + std::to_string(getpid()) + ".sav";
