@@ -86,15 +86,24 @@ bool read_indices(int il, int size, std::vector<int> &out, bool *whole) {
     return true;
 }
 
-// Stores the list at the work position and advances it.
-bool store(const std::vector<int> &list, int *ilr, int *lw) {
-    long long first = iadr((long long)*lw);
-    long long end_double = (first + (long long)list.size()) / 2 + 1; // sadr
+// Room for count integers at the work position, or error 17.
+bool room_for(long long count, int lw) {
+    long long first = iadr((long long)lw);
+    long long end_double = (first + count) / 2 + 1; // sadr
     long long limit = variable_start(vstk_.stack_bottom);
     if (end_double > limit) {
         long long over = end_double - limit;
         return report(kNoRoom, over > INT_MAX ? INT_MAX : int(over));
     }
+    return true;
+}
+
+// Stores the list at the work position and advances it.
+bool store(const std::vector<int> &list, int *ilr, int *lw) {
+    if (!room_for((long long)list.size(), *lw))
+        return false;
+    long long first = iadr((long long)*lw);
+    long long end_double = (first + (long long)list.size()) / 2 + 1; // sadr
     *ilr = int(first);
     for (size_t k = 0; k < list.size(); ++k)
         istk(*ilr + int(k)) = list[k];
@@ -136,6 +145,11 @@ extern "C" void indxgc_(int *il, int *siz, int *ilr, int *mi, int *mx, int *lw) 
     std::vector<int> named;
     bool whole = false;
     if (!read_indices(*il, *siz, named, &whole))
+        return;
+    // At least siz - (named) positions are kept, in the work area: a size
+    // it cannot hold is refused before the lists are made (a row of 2^29
+    // columns would take gigabytes of them).
+    if (!room_for((long long)*siz - (long long)named.size(), *lw))
         return;
     std::vector<char> drop(size_t(*siz > 0 ? *siz : 0) + 1, 0);
     for (int v : named) {
