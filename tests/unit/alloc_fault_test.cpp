@@ -188,6 +188,11 @@ TEST_F(AllocFault, HostStatementsFailCleanlyAtEveryAllocation) {
         "[chi, v, p, c, k] = Howard(ij, A, 3); got = v;",
         "got = Karp(ij, A, 3, 1) + star(M - 5);",
         "got = list(M, 'a', list(b));",
+        "got = [weakbasis(M, 0), solve2(M, M', 0), include_span(M, M, 0) * b];",
+        "got = [sparse([1 1], 2), sparse([1 2], 3); sparse([1 3; 1 1], [4 5])];",
+        "[d, p, n] = hFordBellman([1 2 1; 2 3 3], [1 2 -4], 3, 1); got = d;",
+        "got = mp(M) * mp(M') + plus(M - 5);",
+        "[chi, v, p, c, k] = Semi_Howard(ij, A, 3, T); got = chi;",
     };
     for (const char *statement : statements) {
         SCOPED_TRACE(statement);
