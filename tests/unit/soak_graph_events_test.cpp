@@ -60,7 +60,10 @@ std::string inconsistency(const Graph *g, bool arrays_current) {
     return "";
 }
 
-TEST(SoakGraphEvents, TenThousandRandomEventsKeepTheGraphConsistent) {
+// Runs `events` random events; with `faults`, the graph library's
+// allocation N fails during each event, N drawn from 0..29.
+void soak(int events, bool faults, int *failed_out, int *closes_out, std::set<int> *counts_out,
+          std::set<int> *modes_out) {
     vembra::load_plugin_file(std::string(VEMBRA_BUILD_PLUGIN_DIR) + "/tavolib.so");
     vembra::load_plugin_file(std::string(VEMBRA_BUILD_PLUGIN_DIR) + "/libvemgraph.so");
     char dir[] = "/tmp/soak_graph_events_XXXXXX";
@@ -81,11 +84,11 @@ TEST(SoakGraphEvents, TenThousandRandomEventsKeepTheGraphConsistent) {
     static const char *const menus[] = {"Files", "Graph", "Modify", "Redraw", "Gzoom",
                                         "UnGzoom", "Help"};
     static const int codes[] = {0, 1, 2, -1, -3, -4, -5};
-    int failed = 0, closes = 0;
-    std::set<int> node_counts, modes;
+    int &failed = *failed_out, &closes = *closes_out;
+    std::set<int> &node_counts = *counts_out, &modes = *modes_out;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < events; ++i) {
         std::string s;
         switch (pick(10)) {
         case 0: case 1: case 2: case 3:
@@ -120,11 +123,13 @@ TEST(SoakGraphEvents, TenThousandRandomEventsKeepTheGraphConsistent) {
                     std::to_string(pick(1000)) + ", -1);";
             }
         }
+        if (faults) vemgraph_fail_after(pick(30));
         try {
             in.run_source(s, "soak");
         } catch (const vembra::VemError &) {
             ++failed;
         }
+        vemgraph_fail_after(-1);
         std::string why = vembra::arena_empty() ? "" : "the arena is not empty";
         for (int w = 0; w < 8 && why.empty(); ++w)
             if (PlexorGraph *pg = get_graph_win(w))
@@ -149,18 +154,34 @@ TEST(SoakGraphEvents, TenThousandRandomEventsKeepTheGraphConsistent) {
     }
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
-    std::printf("%d of 10000 events refused, %d closes, %zu node counts, %zu modes\n", failed,
-                closes, node_counts.size(), modes.size());
-    EXPECT_GT(closes, 10);
-    // The events reached modify mode and changed the graph.
-    EXPECT_GT(node_counts.size(), 3u);
-    EXPECT_GE(modes.size(), 2u);
     if (DIR *d = opendir(dir)) {
         while (dirent *e = readdir(d))
             if (e->d_name[0] != '.') std::remove((std::string(dir) + "/" + e->d_name).c_str());
         closedir(d);
     }
     rmdir(dir);
+}
+
+TEST(SoakGraphEvents, TenThousandRandomEventsKeepTheGraphConsistent) {
+    int failed = 0, closes = 0;
+    std::set<int> node_counts, modes;
+    soak(10000, false, &failed, &closes, &node_counts, &modes);
+    std::printf("%d of 10000 events refused, %d closes, %zu node counts, %zu modes\n", failed,
+                closes, node_counts.size(), modes.size());
+    EXPECT_GT(closes, 10);
+    // The events reached modify mode and changed the graph.
+    EXPECT_GT(node_counts.size(), 3u);
+    EXPECT_GE(modes.size(), 2u);
+}
+
+// The same with the graph library's memory running out during each event:
+// a refused edit leaves the graph consistent, never half made.
+TEST(SoakGraphEvents, EventsWhoseAllocationsFailKeepTheGraphConsistent) {
+    int failed = 0, closes = 0;
+    std::set<int> node_counts, modes;
+    soak(3000, true, &failed, &closes, &node_counts, &modes);
+    std::printf("%d of 3000 events refused, %zu node counts\n", failed, node_counts.size());
+    EXPECT_GT(node_counts.size(), 1u);
 }
 
 } // namespace
