@@ -349,6 +349,7 @@ Value sparse_insert(const Value &s0, const std::vector<Index> &idx, const Value 
                 raise(kErrInsert, "A(i) = B with a matrix B");
             check_within(i, s0.numel(), "elements");
         }
+        check_size(n, 1); // one assigned position each, as A(i, j) = B
         for (std::int64_t k = 0; k < n; ++k) {
             const std::int64_t p = (i.all ? k + 1 : i.pos[size_t(k)]) - 1;
             const std::int64_t v = nb == 1 ? 0 : k;
