@@ -90,6 +90,17 @@ TEST_F(FilesTest, ReplacementKeepsModeAndLeavesNoTemporary) {
     EXPECT_EQ(entries(), std::set<std::string>{"o.sav"});
 }
 
+TEST_F(FilesTest, NamesUpToTheLongestAFolderTakesAreWritten) {
+    // The temporary beside the file must fit where the file's name does.
+    for (size_t length : {200u, 240u, 255u}) {
+        const std::string name(length, 'n');
+        ASSERT_EQ(write_text(at(name), "long", err), 0) << length << ": " << err;
+        EXPECT_EQ(text_of(at(name)), "long");
+        EXPECT_EQ(entries(), std::set<std::string>{name}) << "no temporary is left";
+        unlink(at(name).c_str());
+    }
+}
+
 TEST_F(FilesTest, SymbolicLinkIsWrittenThrough) {
     put(at("victim"), "old");
     ASSERT_EQ(symlink("victim", at("link").c_str()), 0);

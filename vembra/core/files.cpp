@@ -154,7 +154,11 @@ extern "C" vembra_replacement *vembra_replace_begin(const char *path, char *err,
 
     auto *r = new vembra_replacement;
     r->target = target;
-    std::string name = directory_of(target) + "/." + base_of(target) + ".XXXXXX";
+    // The temporary's name must fit where the target's does (255 bytes):
+    // a long name gives it only its first part.
+    std::string base = base_of(target);
+    if (base.size() > 200) base.resize(200);
+    std::string name = directory_of(target) + "/." + base + ".XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0) {
         say(err, errlen, "cannot write '%s': %s", path, std::strerror(errno));
