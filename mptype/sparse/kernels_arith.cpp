@@ -207,10 +207,13 @@ extern "C" void mpdspmas_(int *m, int *n, double *a, int *nel, int *ind, double 
         const long end = k + rs.count[i];
         if (k < end) {
             column = rs.column[k];
-            best = a[k] + x[column - 1];
+            // Epsilon absorbs (top times epsilon is epsilon, not NaN), as
+            // in the product S * x this one shares its y with.
+            const double zero = mpconst_.pczero;
+            best = times(a[k], x[column - 1], zero);
             chosen = a[k];
             for (++k; k < end; ++k) {
-                const double s = a[k] + x[rs.column[k] - 1];
+                const double s = times(a[k], x[rs.column[k] - 1], zero);
                 if (!(best >= s)) {
                     best = s;
                     column = rs.column[k];
