@@ -76,7 +76,8 @@ echo "== fuzzers (${fuzz_seconds}s each)"
 if CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEMBRA_TESTS=OFF -DVEMBRA_FUZZ=ON -DVEMBRA_SANITIZE=ON &&
   cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language graphics_fuzz \
-    sparse_kernels_fuzz savefile_fuzz graph_file_fuzz handover_fuzz live_request_fuzz; then
+    sparse_kernels_fuzz spectral_fuzz savefile_fuzz graph_file_fuzz handover_fuzz live_request_fuzz \
+    exchange_fuzz; then
 # fuzz_parser: the language alone.  fuzz_language: with the plug-ins and
 # files confined to a scratch folder, seeded by both corpora.  New inputs
 # go to build/fuzz/corpus-*, never into the sources.  A request past 1 GiB
@@ -99,12 +100,20 @@ fuzz_run build/fuzz/tests/fuzz/graphics_fuzz -max_total_time="$fuzz_seconds" -ti
 mkdir -p build/fuzz/corpus-sparse
 fuzz_run build/fuzz/tests/fuzz/sparse_kernels_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
   -rss_limit_mb=2048 build/fuzz/corpus-sparse
+# The spectral functions on hostile matrices.
+mkdir -p build/fuzz/corpus-spectral
+fuzz_run build/fuzz/tests/fuzz/spectral_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
+  -rss_limit_mb=2048 build/fuzz/corpus-spectral
 for reader in savefile graph_file handover live_request; do
   mkdir -p "build/fuzz/corpus-$reader"
   fuzz_run "build/fuzz/tests/fuzz/${reader}_fuzz" -max_total_time="$fuzz_seconds" -timeout=10 \
     -rss_limit_mb=2048 -close_fd_mask=2 -dict="tests/fuzz/$reader.dict" \
     "build/fuzz/corpus-$reader" "tests/fuzz/corpus_$reader"
 done
+# The DOT and GraphML readers (no dictionary: the seeds carry the syntax).
+mkdir -p build/fuzz/corpus-exchange
+fuzz_run build/fuzz/tests/fuzz/exchange_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
+  -rss_limit_mb=2048 -close_fd_mask=2 build/fuzz/corpus-exchange tests/fuzz/corpus_exchange
   summary+=("$(printf '%-16s %d passed, %d failed (%d inputs in %ds each)' "fuzzers:" "$fuzz_passed" \
     "$fuzz_failed" "$fuzz_inputs" "$fuzz_seconds")")
   if ((fuzz_failed > 0)); then failed_any=1; fi
