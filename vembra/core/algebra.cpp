@@ -50,6 +50,21 @@ std::string kind_phrase(const Value &v) {
     }
 }
 
+// A plain (type 5) or boolean (type 6) sparse value as the full matrix of
+// numbers it stands for: what a max-plus partner computes with.
+Value full_numbers(const Value &v) {
+    Value m = Value::matrix(v.rows, v.cols, v.complex);
+    std::size_t e = 0;
+    for (int i = 0; i < v.rows && i < int(v.row_count.size()); ++i)
+        for (int k = 0; k < v.row_count[std::size_t(i)] && e < v.col_index.size(); ++k, ++e) {
+            std::size_t at = std::size_t(v.col_index[e] - 1) * std::size_t(v.rows) + std::size_t(i);
+            m.re[at] = v.type == 6 ? 1.0 : v.re[e];
+            if (v.complex && e < v.im.size())
+                m.im[at] = v.im[e];
+        }
+    return m;
+}
+
 // The operands that carry values (for insertion and extraction only the
 // value or the matrix and the target: the index routines read every
 // index type themselves) must be matrices of numbers, since a gateway
@@ -75,6 +90,11 @@ std::optional<Value> settle_operands(OperatorCall &call) {
             for (std::size_t k = 0; k < v->bools.size() && k < numbers.re.size(); ++k)
                 numbers.re[k] = v->bools[k] != 0 ? 1.0 : 0.0;
             *v = std::move(numbers);
+            continue;
+        }
+        if (v->kind == Kind::Sparse && (v->type == 5 || v->type == 6) &&
+            std::int64_t(v->rows) * std::int64_t(v->cols) <= (std::int64_t(1) << 27)) {
+            *v = full_numbers(*v);
             continue;
         }
         if (v->kind == Kind::String && (call.code == 11 || call.code == 12))

@@ -2,6 +2,7 @@
 #include "indexing.h"
 
 #include "errors.h"
+#include "sparse_plain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -287,8 +288,10 @@ bool insert_in_place(Value &a, const std::vector<Index> &idx, const Value &b) {
     return true;
 }
 
-Value insert(const Value &a, const std::vector<Index> &idx, const Value &b) {
+Value insert(const Value &a, const std::vector<Index> &idx, const Value &b_given) {
     check_indexable(a);
+    // A sparse value written into a full matrix is written as its full form.
+    const Value b = is_plain_sparse(b_given) ? full_of(b_given) : b_given;
     bool deletion = is_numeric(b) && b.rows == 0 && b.numel() == 0 && !is_string(b);
     if (idx.size() == 1) return deletion ? delete_linear(a, idx[0]) : insert_linear(a, idx[0], b);
     if (idx.size() == 2) return deletion ? delete_2d(a, idx[0], idx[1]) : insert_2d(a, idx[0], idx[1], b);
