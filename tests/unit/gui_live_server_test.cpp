@@ -4,8 +4,10 @@
 #include "graphics_fixture.h"
 
 #include "vembra/gui/live.h"
+#include "vembra/gui/live_state.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cstdlib>
@@ -65,6 +67,99 @@ class LiveServer : public GraphicsTest {
     std::unique_ptr<gui::LiveWindow> live_;
     std::unique_ptr<httplib::Client> client_;
 };
+
+// The log of a state after `seq` in short: "redo", "add ID TAG", "keep ID
+// FROM N"; drawings are tagged {"t": TAG}.
+std::vector<std::string> log_after(gui::LiveState &state, std::uint64_t &seq) {
+    std::string text;
+    if (!state.changes_after(seq, 0, text))
+        return {"reset"};
+    std::vector<std::string> out;
+    for (const auto &m : nlohmann::json::parse(text)) {
+        std::string k = m["k"];
+        if (k == "add")
+            out.push_back("add " + std::to_string(int(m["d"]["id"])) + " " + std::string(m["d"]["t"]));
+        else if (k == "keep")
+            out.push_back("keep " + std::to_string(int(m["id"])) + " " + std::to_string(int(m["from"])) + " " +
+                          std::to_string(int(m["n"])));
+        else
+            out.push_back(k);
+    }
+    return out;
+}
+
+std::string tagged(const std::string &tag) { return ",\"t\":\"" + tag + "\"}"; }
+
+// The drawings of window 0 in a snapshot as "ID TAG" (key "drawings" or "old").
+std::vector<std::string> snapshot_list(gui::LiveState &state, const char *key) {
+    std::vector<std::string> out;
+    const auto snapshot = nlohmann::json::parse(state.snapshot());
+    for (const auto &d : snapshot["windows"][0][key])
+        out.push_back(std::to_string(int(d["id"])) + " " + std::string(d["t"]));
+    return out;
+}
+
+TEST(LiveServerLog, ARedrawSendsWhatChangedAndKeepsTheRest) {
+    using List = std::vector<std::string>;
+    struct Case {
+        const char *what;
+        List before, after, log;
+        int gap = -1; // a new drawing whose id does not follow on
+    } cases[] = {
+        {"the same again", {"A", "B", "C"}, {"A", "B", "C"}, {"redo", "keep 4 0 3"}},
+        {"one changed", {"A", "B", "C"}, {"A", "Y", "C"}, {"redo", "keep 4 0 1", "add 5 Y", "keep 6 2 1"}},
+        {"one left out", {"A", "B", "C"}, {"A", "C"}, {"redo", "keep 4 0 1", "keep 5 2 1"}},
+        {"one more at the end", {"A", "B"}, {"A", "B", "C"}, {"redo", "keep 3 0 2", "add 5 C"}},
+        {"ids that skip", {"A", "B", "C"}, {"A", "B", "C"}, {"redo", "keep 4 0 1", "keep 6 1 2"}, 1},
+        {"moved to the front", {"A", "B", "C"}, {"C", "A", "B"}, {"redo", "keep 4 2 1", "add 5 A", "add 6 B"}},
+        {"an equal one twice", {"A", "A"}, {"A", "A", "A"}, {"redo", "keep 3 0 2", "add 5 A"}},
+        {"all new", {"A"}, {"B", "A"}, {"redo", "add 2 B", "keep 3 0 1"}},
+        {"nothing before", {}, {"A"}, {"redo", "add 1 A"}},
+    };
+    for (const Case &c : cases) {
+        gui::LiveState state;
+        state.set_window(0, "{}");
+        std::uint64_t id = 0, seq = 0;
+        for (const auto &t : c.before)
+            state.add_drawing(0, ++id, tagged(t));
+        log_after(state, seq);
+        state.clear_window(0);
+        List shown;
+        for (const auto &t : c.after) {
+            if (int(shown.size()) == c.gap)
+                ++id;
+            state.add_drawing(0, ++id, tagged(t));
+            shown.push_back(std::to_string(id) + " " + t);
+        }
+        EXPECT_EQ(log_after(state, seq), c.log) << c.what;
+        // the mirror a new page starts from holds the same list
+        EXPECT_EQ(snapshot_list(state, "drawings"), shown) << c.what;
+    }
+}
+
+TEST(LiveServerLog, APageStartingDuringARedrawGetsTheOldDrawings) {
+    gui::LiveState state;
+    state.set_window(0, "{}");
+    state.add_drawing(0, 1, tagged("A"));
+    state.add_drawing(0, 2, tagged("B"));
+    state.clear_window(0);
+    state.add_drawing(0, 3, tagged("A"));
+    // the run kept so far is in the log before the snapshot's number
+    std::uint64_t seq = 0;
+    EXPECT_EQ(log_after(state, seq), (std::vector<std::string>{"add 1 A", "add 2 B", "redo", "keep 3 0 1"}));
+    EXPECT_EQ(snapshot_list(state, "drawings"), std::vector<std::string>{"3 A"});
+    EXPECT_EQ(snapshot_list(state, "old"), (std::vector<std::string>{"0 A", "0 B"}));
+    // later keeps name places in that old list
+    state.add_drawing(0, 4, tagged("B"));
+    EXPECT_EQ(log_after(state, seq), std::vector<std::string>{"keep 4 1 1"});
+    // a second clear matches against what the first redraw left
+    state.clear_window(0);
+    state.add_drawing(0, 5, tagged("B"));
+    EXPECT_EQ(log_after(state, seq), (std::vector<std::string>{"redo", "keep 5 1 1"}));
+    // the old list goes once everything in it came back or was passed
+    EXPECT_EQ(snapshot_list(state, "old"), std::vector<std::string>{});
+    EXPECT_EQ(snapshot_list(state, "drawings"), std::vector<std::string>{"5 B"});
+}
 
 TEST(LiveToken, RandomAndComparedWhole) {
     std::string a = gui::random_token(), b = gui::random_token();

@@ -30,12 +30,24 @@ constexpr double pixel_limit = 1e5; // as the renderer: far points are clamped
 
 std::string dump(const json &j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// Pixels to 1/100, written as integers: a redraw writes hundreds of
+// thousands of them, and a double's shortest form costs several times more.
 void number(std::string &out, double v) {
     v = std::max(-pixel_limit, std::min(pixel_limit, v));
-    v = std::round(v * 100) / 100;
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    long long hundredths = std::llround(v * 100);
+    if (hundredths < 0) {
+        out += '-';
+        hundredths = -hundredths;
+    }
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, hundredths / 100);
     out.append(buf, r.ptr);
+    if (int rest = int(hundredths % 100)) {
+        out += '.';
+        out += char('0' + rest / 10);
+        if (rest % 10)
+            out += char('0' + rest % 10);
+    }
 }
 
 const char *shape_name(g::Shape s) {
@@ -71,12 +83,12 @@ void integer(std::string &out, long long v) {
     out.append(buf, r.ptr);
 }
 
-// Appends {"id", "s" shape, "op", "c" colour, "t" width, "x", "y" pixels;
-// boxes: x, y, w, h; arcs "a1", "a2" in 1/64 degree; texts "f" pixels,
-// "txt"; "clip" [x y w h] when the frame clips} to out, in one buffer: a
-// redraw makes tens of thousands.  false (out as it was) when nothing can
+// Appends a drawing's JSON object after its "id" (from the comma on):
+// "s" shape, "op", "c" colour, "t" width, "x", "y" pixels; boxes: x, y,
+// w, h; arcs "a1", "a2" in 1/64 degree; texts "f" pixels, "txt"; "clip"
+// [x y w h] when the frame clips.  false (out as it was) when nothing can
 // show.
-bool drawing_json(std::string &out, const g::Window &w, std::uint64_t id, const g::Drawing &d) {
+bool drawing_json(std::string &out, const g::Window &w, const g::Drawing &d) {
     const auto &scales = w.list.scales();
     if (d.scale < 0 || std::size_t(d.scale) >= scales.size())
         return false;
@@ -93,8 +105,6 @@ bool drawing_json(std::string &out, const g::Window &w, std::uint64_t id, const 
     auto px = [&](double x) { return s.px0 + (x - s.xmin) * s.sx; };
     auto py = [&](double y) { return s.py0 - (y - s.ymin) * s.sy; };
     out.reserve(out.size() + 120 + 16 * (d.x.size() + d.y.size()) + d.text.size());
-    out += "{\"id\":";
-    integer(out, (long long)id);
     out += ",\"s\":\"";
     out += shape_name(d.shape);
     out += "\",\"op\":\"";
@@ -205,15 +215,9 @@ void LiveFrontEnd::drawing_added(int window, std::uint64_t id, const g::Drawing 
     if (!w)
         return;
     ensure_window(window);
-    // The message holds the drawing; the mirror keeps where it starts.
-    std::string message = "{\"k\":\"add\",\"w\":";
-    integer(message, window);
-    message += ",\"d\":";
-    std::size_t start = message.size();
-    if (!drawing_json(message, *w, id, d))
-        return;
-    message += '}';
-    live_.state.add_drawing(window, id, std::move(message), start);
+    std::string tail;
+    if (drawing_json(tail, *w, d))
+        live_.state.add_drawing(window, id, std::move(tail));
 }
 
 void LiveFrontEnd::drawing_removed(int window, std::uint64_t id) {

@@ -1,6 +1,7 @@
 // live_state.cpp -- the mirror of the windows and the change log.
 #include "vembra/gui/live_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -15,9 +16,16 @@ constexpr std::size_t log_count_limit = 1u << 20;
 constexpr std::size_t batch_byte_limit = 4u << 20;
 constexpr auto wake_interval = std::chrono::milliseconds(4);
 constexpr auto wait_slice = std::chrono::milliseconds(20);
+
+// One drawing of a JSON list.
+void drawing(std::string &out, std::uint64_t id, const std::string &tail) {
+    out += out.back() == '[' ? "{\"id\":" : ",{\"id\":";
+    out += std::to_string(id);
+    out += tail;
+}
 } // namespace
 
-void LiveState::append(std::string message, bool &wake) {
+void LiveState::push(std::string message) {
     log_bytes_ += message.size();
     log_.push_back(std::make_shared<const std::string>(std::move(message)));
     ++next_seq_;
@@ -26,6 +34,17 @@ void LiveState::append(std::string message, bool &wake) {
         log_.pop_front();
         ++first_seq_;
     }
+}
+
+void LiveState::seal_run() {
+    if (run_.n == 0)
+        return;
+    push("{\"k\":\"keep\",\"w\":" + std::to_string(run_.window) + ",\"id\":" + std::to_string(run_.id) +
+         ",\"from\":" + std::to_string(run_.from) + ",\"n\":" + std::to_string(run_.n) + "}");
+    run_ = KeptRun{};
+}
+
+void LiveState::note_change(bool &wake) {
     // A redraw of a large window is thousands of changes: waking the
     // streams for each would make them fight the interpreter for the lock.
     auto now = std::chrono::steady_clock::now();
@@ -33,6 +52,12 @@ void LiveState::append(std::string message, bool &wake) {
     if (wake)
         last_wake_ = now;
     unsent_ = !wake;
+}
+
+void LiveState::append(std::string message, bool &wake) {
+    seal_run();
+    push(std::move(message));
+    note_change(wake);
 }
 
 void LiveState::publish(std::string message) {
@@ -48,6 +73,7 @@ void LiveState::publish(std::string message) {
 void LiveState::flush() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        seal_run();
         if (!unsent_)
             return;
         unsent_ = false;
@@ -61,13 +87,46 @@ void LiveState::set_window(int window, std::string meta) {
     windows_[window].meta = std::move(meta);
 }
 
-void LiveState::add_drawing(int window, std::uint64_t id, std::string message, std::size_t start) {
+std::size_t LiveState::WindowMirror::match(const std::string &tail) {
+    if (next_old < old.size() && *old[next_old] == tail)
+        return next_old;
+    if (old_at.empty())
+        for (std::size_t k = next_old; k < old.size(); ++k)
+            old_at[*old[k]].push_back(k);
+    auto it = old_at.find(tail);
+    if (it == old_at.end())
+        return old.size();
+    auto at = std::lower_bound(it->second.begin(), it->second.end(), next_old);
+    return at == it->second.end() ? old.size() : *at;
+}
+
+void LiveState::add_drawing(int window, std::uint64_t id, std::string tail) {
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        append(std::move(message), wake);
-        auto &drawings = windows_[window].drawings;
-        drawings.emplace_hint(drawings.end(), id, Shown{log_.back(), start});
+        WindowMirror &w = windows_[window];
+        std::size_t j = w.match(tail);
+        if (j < w.old.size()) {
+            w.drawings.emplace_hint(w.drawings.end(), id, w.old[j]);
+            bool extends = run_.n && run_.window == window && run_.id + run_.n == id && run_.from + run_.n == j;
+            if (!extends) {
+                seal_run();
+                run_ = KeptRun{window, id, j, 0};
+            }
+            ++run_.n;
+            w.next_old = j + 1;
+            if (w.next_old == w.old.size()) { // every later drawing is new
+                w.old_at.clear();
+                w.old.clear();
+                w.next_old = 0;
+            }
+            note_change(wake);
+        } else {
+            std::string message = "{\"k\":\"add\",\"w\":" + std::to_string(window) + ",\"d\":{\"id\":" +
+                                  std::to_string(id) + tail + "}";
+            w.drawings.emplace_hint(w.drawings.end(), id, std::make_shared<const std::string>(std::move(tail)));
+            append(std::move(message), wake);
+        }
     }
     if (wake)
         changed_.notify_all();
@@ -81,10 +140,20 @@ void LiveState::remove_drawing(int window, std::uint64_t id) {
 }
 
 void LiveState::clear_window(int window) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = windows_.find(window);
-    if (it != windows_.end())
-        it->second.drawings.clear();
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        WindowMirror &w = windows_[window];
+        w.old.clear();
+        w.old_at.clear();
+        w.next_old = 0;
+        for (auto &entry : w.drawings)
+            w.old.push_back(std::move(entry.second));
+        w.drawings.clear();
+        append("{\"k\":\"redo\",\"w\":" + std::to_string(window) + "}", wake);
+    }
+    if (wake)
+        changed_.notify_all();
 }
 
 void LiveState::close_window(int window) {
@@ -104,21 +173,20 @@ void LiveState::set_dialog(std::string dialog) {
 
 std::string LiveState::snapshot() {
     std::lock_guard<std::mutex> lock(mutex_);
+    seal_run();
     std::string out = "{\"seq\":" + std::to_string(next_seq_ - 1) + ",\"windows\":[";
     bool first = true;
     for (const auto &[number, w] : windows_) {
         if (!first)
             out += ',';
         first = false;
+        // "old": what the last clear removed, which later drawings keep
         out += "{\"meta\":" + w.meta + ",\"drawings\":[";
-        bool first_drawing = true;
-        for (const auto &entry : w.drawings) {
-            if (!first_drawing)
-                out += ',';
-            first_drawing = false;
-            const Shown &d = entry.second;
-            out.append(*d.message, d.start, d.message->size() - d.start - 1); // without the message's '}'
-        }
+        for (const auto &[id, tail] : w.drawings)
+            drawing(out, id, *tail);
+        out += "],\"old\":[";
+        for (const Tail &tail : w.old)
+            drawing(out, 0, *tail);
         out += "]}";
     }
     out += "],\"dialog\":" + (dialog_.empty() ? std::string("null") : dialog_) + "}";
@@ -131,10 +199,11 @@ bool LiveState::changes_after(std::uint64_t &seq, int wait_ms, std::string &out)
         std::unique_lock<std::mutex> lock(mutex_);
         // News, or a number never given.  Changes the streams were not
         // woken for (see publish) are found by the next slice.
-        auto ready = [&] { return stopped_ || next_seq_ - 1 != seq; };
+        auto ready = [&] { return stopped_ || next_seq_ - 1 != seq || run_.n; };
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
         while (!ready() && std::chrono::steady_clock::now() < until)
             changed_.wait_for(lock, wait_slice, ready);
+        seal_run();
         if (stopped_ || seq + 1 < first_seq_ || seq >= next_seq_)
             return false;
         std::size_t bytes = 0;

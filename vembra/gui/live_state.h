@@ -2,6 +2,11 @@
 // snapshot a new page starts from) and the numbered log of changes since,
 // which the event stream sends.  Written on the interpreter thread, read
 // by the server's threads; one mutex guards both.
+//
+// A clear followed by drawings equal to those it removed (a redraw) is
+// sent as runs of the old drawings kept under their new ids ("keep"),
+// with only the new ones sent whole: a redraw that changes little then
+// sends little.
 #pragma once
 
 #include <chrono>
@@ -12,6 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vembra::gui {
 
@@ -24,10 +32,13 @@ class LiveState {
 
     // The mirror, updated with publish by the front end.
     void set_window(int window, std::string meta);
-    // `message` joins the log and the drawing it holds from `start` (up
-    // to its closing brace) the mirror, in one step.
-    void add_drawing(int window, std::uint64_t id, std::string message, std::size_t start);
+    // A drawing: `tail` is its JSON object after the id (from the comma
+    // after the id to the closing brace).  Sent whole, or as kept when a
+    // clear removed an equal one not yet drawn again.
+    void add_drawing(int window, std::uint64_t id, std::string tail);
     void remove_drawing(int window, std::uint64_t id);
+    // Sends "redo": the window's drawings become the old list that the
+    // next ones are matched against.
     void clear_window(int window);
     void close_window(int window);
     bool has_window(int window);
@@ -42,19 +53,37 @@ class LiveState {
     void stop();
 
   private:
-    struct Shown {
-        std::shared_ptr<const std::string> message; // an "add" of the log
-        std::size_t start;                          // where its drawing begins
-    };
+    using Tail = std::shared_ptr<const std::string>; // shared by a kept drawing
     struct WindowMirror {
         std::string meta;
-        std::map<std::uint64_t, Shown> drawings; // ids grow in drawing order
+        std::map<std::uint64_t, Tail> drawings; // ids grow in drawing order
+        // Since the last clear: the drawings it removed, the first of them
+        // a new drawing may still match, and where each tail is (made at
+        // the first drawing that does not match the next old one).
+        std::vector<Tail> old;
+        std::size_t next_old = 0;
+        std::unordered_map<std::string_view, std::vector<std::size_t>> old_at;
+        // the old drawing equal to tail from next_old on, or old.size()
+        std::size_t match(const std::string &tail);
+    };
+    // Kept drawings not in the log yet: n drawings from `from` of the old
+    // list under the ids from `id` on.  The log gets them as one change
+    // before any other, and whenever it is read.
+    struct KeptRun {
+        int window = 0;
+        std::uint64_t id = 0;
+        std::size_t from = 0, n = 0;
     };
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<int, WindowMirror> windows_;
     std::string dialog_;
-    void append(std::string message, bool &wake); // with mutex_ held
+    KeptRun run_;
+    // with mutex_ held: the log grows by run_ (if any) and message
+    void append(std::string message, bool &wake);
+    void seal_run();
+    void push(std::string message);
+    void note_change(bool &wake);
     // Entries are shared so a stream copies them out of the lock.
     std::deque<std::shared_ptr<const std::string>> log_;
     std::size_t log_bytes_ = 0;

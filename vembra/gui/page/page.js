@@ -6,7 +6,10 @@
 const token = new URLSearchParams(location.search).get('token') || '';
 // number -> {meta, drawings: Map id -> drawing (in drawing order), xor: the
 // exclusive-or ones, base: a canvas of the others, pending: those not on it
-// yet, rebuild: base must be painted again, dirty: the canvas must be}
+// yet, rebuild: base must be painted again, dirty: the canvas must be,
+// old: the drawings the last clear removed (kept ones come back from it),
+// prefix: since that clear only old[0 .. same) came back, in order, so
+// base still holds the picture being drawn again}
 const windows = new Map();
 let currentDialog = null;
 let zoomDrag = null;
@@ -73,7 +76,7 @@ function windowOf(n) {
   main.insertBefore(box, after === undefined ? null : windows.get(after).el);
   const base = document.createElement('canvas');
   w = { n, meta: null, drawings: new Map(), xor: new Map(), base, baseCtx: base.getContext('2d'), pending: [], rebuild: true,
-    el: box, canvas, ctx: canvas.getContext('2d'), info, name, menubar, dirty: true };
+    old: [], prefix: false, same: 0, redoAt: 0, el: box, canvas, ctx: canvas.getContext('2d'), info, name, menubar, dirty: true };
   windows.set(n, w);
   attachMouse(w);
   return w;
@@ -155,7 +158,15 @@ function paintAll() {
 // What the host keeps in copy and clear mode only grows between clears, so
 // it is painted once onto the base canvas and each frame copies that and
 // draws the exclusive-or drawings (a drag's moving images) over it.
+// A redraw that so far repeats the old picture keeps showing it (on base)
+// until it is complete, or for at most this long: then its part is shown.
+const redoPatience = 250;
 function paint(w) {
+  if (w.prefix) {
+    const left = w.redoAt + redoPatience - performance.now();
+    if (left > 0) setTimeout(() => { w.dirty = true; schedule(); }, left);
+    else diverge(w);
+  }
   if (w.rebuild) {
     w.base.width = w.canvas.width; w.base.height = w.canvas.height;
     const b = w.baseCtx;
@@ -262,13 +273,45 @@ function shape(g, d) {
 }
 
 // ---- the change stream ----
+function diverge(w) { if (w.prefix) { w.prefix = false; w.rebuild = true; } }
+function addDrawing(w, d) {
+  w.drawings.set(d.id, d);
+  if (d.op === 'xor') w.xor.set(d.id, d); else if (!w.rebuild) w.pending.push(d);
+}
 function apply(m) {
   switch (m.k) {
     case 'win': setMeta(m.meta); break;
     case 'add': {
       const w = windowOf(m.w);
-      w.drawings.set(m.d.id, m.d);
-      if (m.d.op === 'xor') w.xor.set(m.d.id, m.d); else if (!w.rebuild) w.pending.push(m.d);
+      diverge(w);
+      addDrawing(w, m.d);
+      w.dirty = true;
+      break;
+    }
+    // A clear: what it removed becomes old, and the drawings after it
+    // come as new ones or as runs of old ones kept under new ids.
+    case 'redo': {
+      const w = windowOf(m.w);
+      const baseHolds = !w.rebuild && !w.prefix; // the whole list, painted or pending
+      w.old = [...w.drawings.values()];
+      w.drawings = new Map(); w.xor.clear();
+      w.same = 0; w.redoAt = performance.now();
+      w.prefix = baseHolds && w.old.length > 0;
+      if (!w.prefix) { w.rebuild = true; w.pending = []; }
+      w.dirty = true;
+      break;
+    }
+    case 'keep': {
+      const w = windows.get(m.w);
+      if (!w) break;
+      if (w.prefix && m.from === w.same) {
+        for (let k = 0; k < m.n; k++) { const d = w.old[m.from + k]; d.id = m.id + k; w.drawings.set(d.id, d); if (d.op === 'xor') w.xor.set(d.id, d); }
+        w.same += m.n;
+        if (w.same === w.old.length) w.prefix = false; // the old picture again: base holds it
+      } else {
+        diverge(w);
+        for (let k = 0; k < m.n; k++) { const d = w.old[m.from + k]; d.id = m.id + k; addDrawing(w, d); }
+      }
       w.dirty = true;
       break;
     }
@@ -277,11 +320,10 @@ function apply(m) {
       if (!w) break;
       const d = w.drawings.get(m.id);
       w.drawings.delete(m.id);
-      if (d && d.op === 'xor') w.xor.delete(m.id); else w.rebuild = true;
+      if (d && d.op === 'xor') w.xor.delete(m.id); else { w.prefix = false; w.rebuild = true; }
       w.dirty = true;
       break;
     }
-    case 'clear': { const w = windowOf(m.w); w.drawings.clear(); w.xor.clear(); w.rebuild = w.dirty = true; break; }
     case 'close': { const w = windows.get(m.w); if (w) { w.el.remove(); windows.delete(m.w); } if (!windows.size) document.getElementById('none').hidden = false; break; }
     case 'note': status(m.text); break;
     case 'text': showText(m.title, m.text); break;
@@ -311,6 +353,7 @@ async function start() {
     setMeta(w.meta);
     const mine = windows.get(w.meta.w);
     for (const d of w.drawings) { mine.drawings.set(d.id, d); if (d.op === 'xor') mine.xor.set(d.id, d); }
+    mine.old = w.old;
   }
   document.getElementById('none').hidden = windows.size > 0;
   if (snap.dialog) openDialog(snap.dialog); else if (currentDialog) closePanel();
