@@ -4,14 +4,17 @@
 #include "graph/graph_file_lines.h"
 #include "graph/handover.h"
 #include "host/libvembra.h"
+#include "host/vembra_layout.h"
 #include "window/dialog.h"
 #include "window/draw.h"
 #include "window/modes.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,42 @@ char *copy_or_null(const std::string &s) {
     if (!copy)
         throw std::bad_alloc();
     return copy;
+}
+
+// A graph handed over without positions (every node at the origin) is
+// laid out by the host's layout service, in the square the grid would
+// fill; when the service refuses (too large, no engine) the grid of the
+// file reader places the nodes instead.
+void lay_out(PlexorGraph *pg) {
+    Graph *g = pg->graph;
+    if (g->node_number < 2)
+        return;
+    std::vector<Node *> nodes;
+    for (Mylink *cell = g->nodes->head; cell; cell = cell->next) {
+        Node *node = static_cast<Node *>(cell->element);
+        if (node->x != 0 || node->y != 0)
+            return;
+        nodes.push_back(node);
+    }
+    std::vector<int> tail, head;
+    for (Mylink *cell = g->arcs->head; cell; cell = cell->next) {
+        const Arc *arc = static_cast<Arc *>(cell->element);
+        tail.push_back(arc->tail->number);
+        head.push_back(arc->head->number);
+    }
+    double d = g->node_diameter;
+    std::vector<double> x(nodes.size()), y(nodes.size());
+    char err[256];
+    if (vembra_graph_layout(static_cast<int>(nodes.size()), static_cast<int>(tail.size()), tail.data(),
+                            head.data(), "dot", 2 * d, 2 * d, pg->width - 2 * d, pg->height - 2 * d, x.data(),
+                            y.data(), err, sizeof err) != 0)
+        return;
+    for (Node *node : nodes) {
+        double r = (node->diameter ? node->diameter : d) / 2;
+        auto i = static_cast<std::size_t>(node->number - 1);
+        node->x = static_cast<int>(std::lround(x[i] - r));
+        node->y = static_cast<int>(std::lround(y[i] - r));
+    }
 }
 
 // The graph of the columns in a new record, or NULL after the message.
@@ -138,6 +177,11 @@ PlexorGraph *load_comm_graph(int window, const char *path, int flag) {
     if (!pg)
         return nullptr;
     pg->window = window;
+    try {
+        lay_out(pg);
+    } catch (const std::bad_alloc &) {
+        // Without room for the layout the grid places the nodes.
+    }
     if (!SetupGraph(pg) || !set_graph_win(window, pg)) {
         DestroyPlexorGraph(pg);
         return nullptr;

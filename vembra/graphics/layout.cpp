@@ -141,6 +141,11 @@ bool run_engine(int n, int m, const int *tail, const int *head, const std::strin
         error = "Graphviz could not make a graph";
         return false;
     }
+    // Closed however this ends: a failed allocation below throws.
+    struct Closer {
+        Agraph_t *g;
+        ~Closer() { gv.close(g); }
+    } closer{g};
     std::vector<Agnode_t *> nodes(size_t(n), nullptr);
     bool ok = true;
     for (int k = 0; k < n && ok; ++k) {
@@ -164,7 +169,6 @@ bool run_engine(int n, int m, const int *tail, const int *head, const std::strin
         ok = false;
         error = first_line(engine_messages);
     }
-    gv.close(g);
     return ok;
 }
 
