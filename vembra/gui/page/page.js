@@ -304,6 +304,7 @@ function apply(m) {
     case 'keep': {
       const w = windows.get(m.w);
       if (!w) break;
+      if (m.from + m.n > w.old.length) { start(); break; } // not the list the host means: start again
       if (w.prefix && m.from === w.same) {
         for (let k = 0; k < m.n; k++) { const d = w.old[m.from + k]; d.id = m.id + k; w.drawings.set(d.id, d); if (d.op === 'xor') w.xor.set(d.id, d); }
         w.same += m.n;
