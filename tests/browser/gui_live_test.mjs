@@ -4,7 +4,8 @@
 // and compare the files, export, read the help and zoom on a dragged
 // rectangle.  Each step leaves a screenshot; after the steps
 // that change the picture the page's drawings are compared with the
-// display list the host holds.
+// display list the host holds, and its canvas with those drawings
+// painted afresh (the page paints only what changed).
 //   node gui_live_test.mjs VEMBRA PLUGINS SOURCE_DIR OUTPUT_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -28,6 +29,8 @@ async function sameAsHost() {
   await s.settle();
   const [host, mine] = [await s.hostList(0), await s.pageList(0)];
   assert.deepEqual(mine, host, 'the page shows what the host holds');
+  // and what it painted bit by bit is its list painted afresh
+  assert.equal(await page.evaluate(() => window.__live.stale(0)), 0, 'the canvas shows the page\'s list');
   return host.length;
 }
 async function menu(label, item) {
@@ -89,6 +92,9 @@ try {
   await page.click('#panel .list div[data-item="1"]');
   await page.click('#panel button.ok');
   await s.waitFor(() => window.__live.drawings(0).some(d => d.s === 'text' && d.txt === 'Harbour'));
+  await sameAsHost();
+  // Redraw repeats the picture: the page keeps the one it painted.
+  await menu('Redraw');
   await sameAsHost();
   const start = await nodes();
   assert.equal(start.length, 4, 'four nodes drawn');

@@ -17,7 +17,9 @@ let zoomDrag = null;
 const live = window.__live = { frames: 0, paints: [], applied: 0, lastApplied: 0, dialogs: 0, seq: 0,
   idle: () => !outbox.length && !sending, asking: () => currentDialog !== null,
   drawings: w => windows.has(w) ? [...windows.get(w).drawings.values()] : null,
-  meta: w => windows.has(w) ? windows.get(w).meta : null, connected: false };
+  meta: w => windows.has(w) ? windows.get(w).meta : null, connected: false,
+  // pixels of the canvas that differ from its list painted afresh
+  stale: n => { const w = windows.get(n); return w ? differingPixels(w) : -1; } };
 
 function api(path, params) {
   const q = new URLSearchParams(params || {});
@@ -168,6 +170,7 @@ function paint(w) {
     else diverge(w);
   }
   if (w.rebuild) {
+    w.prefix = false; // base holds the list as it is: later drawings go on it
     w.base.width = w.canvas.width; w.base.height = w.canvas.height;
     const b = w.baseCtx;
     b.fillStyle = '#ffffff';
@@ -187,6 +190,20 @@ function paint(w) {
     g.strokeRect(Math.min(zoomDrag.x0, zoomDrag.x1), Math.min(zoomDrag.y0, zoomDrag.y1), Math.abs(zoomDrag.x1 - zoomDrag.x0), Math.abs(zoomDrag.y1 - zoomDrag.y0));
     g.setLineDash([]);
   }
+}
+function differingPixels(w) {
+  const fresh = document.createElement('canvas');
+  fresh.width = w.canvas.width; fresh.height = w.canvas.height;
+  const f = fresh.getContext('2d');
+  f.fillStyle = '#ffffff';
+  f.fillRect(0, 0, fresh.width, fresh.height);
+  drawAll(f, [...w.drawings.values()].filter(d => d.op !== 'xor'));
+  drawAll(f, w.xor.values());
+  const a = f.getImageData(0, 0, fresh.width, fresh.height).data;
+  const b = w.ctx.getImageData(0, 0, fresh.width, fresh.height).data;
+  let n = 0;
+  for (let k = 0; k < a.length; k += 4) if (a[k] !== b[k] || a[k + 1] !== b[k + 1] || a[k + 2] !== b[k + 2]) n++;
+  return n;
 }
 // Runs of drawings in the same pen (lines and outlines, or fills, of one
 // colour and width) go into one path: a large graph is tens of thousands
