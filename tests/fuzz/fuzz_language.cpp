@@ -10,6 +10,8 @@
 #include "vembra/lang/interp.h"
 #include "vembra/lang/values.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <dirent.h>
 #include <new>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +35,23 @@ void empty_scratch() {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
             unlink((scratch + "/" + e->d_name).c_str());
     closedir(d);
+}
+
+// A watchdog raises the host's interrupt flag when one input runs past
+// its budget: a long but legitimate computation (Karp's table of a
+// million nodes) then ends as the user's Ctrl-C ends it, through the
+// interrupt paths, instead of stopping the fuzzer with a timeout.
+using Clock = std::chrono::steady_clock;
+std::atomic<std::int64_t> deadline_ns{0}; // 0: no input running
+constexpr auto input_budget = std::chrono::seconds(2);
+
+void watch() {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::int64_t d = deadline_ns.load();
+        if (d != 0 && Clock::now().time_since_epoch().count() > d && deadline_ns.compare_exchange_strong(d, 0))
+            vembra_request_interrupt();
+    }
 }
 
 void remove_scratch() {
@@ -60,6 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         std::exit(1);
     }
     default_stack = stack_size();
+    std::thread(watch).detach();
     return 0;
 }
 
@@ -76,12 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Interpreter in;
     in.set_step_limit(2000);
     ConsoleCapture quiet;
+    deadline_ns = (Clock::now() + input_budget).time_since_epoch().count();
     try {
         in.run_source(std::string(reinterpret_cast<const char *>(data), size), "fuzz");
     } catch (const VemError &) {
     } catch (const ExitRequest &) {
     } catch (const std::bad_alloc &) {
     }
+    deadline_ns = 0;
+    vembra_take_interrupt();
     empty_scratch();
     return 0;
 }

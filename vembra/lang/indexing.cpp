@@ -39,8 +39,18 @@ void check_indexable(const Value &a) {
         raise(kErrUndefinedOp, "indexing is not defined for a value of unspecified size");
 }
 
+// A list of positions is sized by a dimension, which an empty value may
+// have far beyond the element limit (zeros(0, 6e8)): refuse it as any
+// value past the limit is refused, before allocating.
+void check_list(std::int64_t extent) {
+    if (extent > max_elements())
+        raise(kErrNoRoom, "a list of " + std::to_string(extent) + " positions exceeds the limit of " +
+                              std::to_string(max_elements()) + " elements per value");
+}
+
 std::vector<std::int64_t> positions(const Index &ix, std::int64_t extent) {
     if (!ix.all) return ix.pos;
+    check_list(extent);
     std::vector<std::int64_t> p(static_cast<size_t>(extent));
     for (std::int64_t k = 0; k < extent; ++k) p[size_t(k)] = k + 1;
     return p;
@@ -88,6 +98,7 @@ Value pick_linear(const Value &a, const std::vector<std::int64_t> &keep) {
 
 std::vector<std::int64_t> complement(const Index &ix, std::int64_t extent) {
     check_within(ix, extent);
+    check_list(extent);
     std::vector<char> drop(size_t(extent), 0);
     for (std::int64_t p : positions(ix, extent)) drop[size_t(p - 1)] = 1;
     std::vector<std::int64_t> keep;
