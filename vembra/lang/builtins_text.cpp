@@ -124,7 +124,12 @@ std::string format_items(const std::string &fmt0, const std::vector<Item> &items
             double x = it.num;
             int n = 0;
             if (conv == 'c') {
-                n = std::snprintf(buf.data(), buf.size(), (pattern + "c").c_str(), int((unsigned char)(int)x));
+                // The character is the code modulo 256, computed in doubles so
+                // that a code past the int range is not an undefined cast.
+                if (!std::isfinite(x)) raise(kErrWrongValue, fname + ": %c needs a finite character code");
+                double code = std::fmod(std::trunc(x), 256.0);
+                if (code < 0) code += 256.0;
+                n = std::snprintf(buf.data(), buf.size(), (pattern + "c").c_str(), int(code));
             } else if (std::string("diuoxX").find(conv) != std::string::npos) {
                 if (!std::isfinite(x) || x != std::floor(x) || std::abs(x) > 9e18) {
                     // A non-integer under an integer conversion is shown as it is.
