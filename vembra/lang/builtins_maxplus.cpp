@@ -46,6 +46,13 @@ bool any_maxplus(const CallContext &c) {
 // matrix, built by the plug-in's sparse function gateway (function 1).
 std::vector<Value> bi_mpsparse(Interpreter &, CallContext &c) {
     want_args(c, 1, 3);
+    if (c.args.size() == 1) {
+        // As mp(A): a boolean matrix has no max-plus values; a plain sparse
+        // one is made max-plus from its full form, as sparse(mp(A)) is.
+        if (c.args[0].kind == Kind::Bool)
+            raise(kErrArgType2, "mpsparse: a real or complex matrix is expected, not a boolean one");
+        if (is_plain_sparse(c.args[0])) c.args[0] = full_of(c.args[0]);
+    }
     return call_sparse_function(1, c.args, 1);
 }
 
