@@ -98,30 +98,9 @@ void BM_MpExtractColumnsStatement(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * n * k * 8);
 }
 
-// The gateway alone: operands laid on the arena outside the timing (the
-// matrix of an extraction in the named area, passed by reference, as
-// the host does), then impmatops_ timed on its own.
 void gateway_only(benchmark::State &state, int code, const std::vector<vembra::Value> &operands,
                   const vembra::Value *by_reference) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        vembra::reset_arena();
-        int named = by_reference ? vembra::write_named(*by_reference) : 0;
-        for (const vembra::Value &v : operands)
-            vembra::push_value(v);
-        if (by_reference)
-            vembra::push_reference(named);
-        com_.call_failed = 0;
-        com_.function_number = code;
-        com_.rhs_count = vstk_.stack_top;
-        com_.lhs_count = 1;
-        state.ResumeTiming();
-        impmatops_();
-        benchmark::DoNotOptimize(stack_.data);
-    }
-    vembra::clear_arena();
-    if (com_.call_failed)
-        state.SkipWithError("the gateway failed");
+    bench_statements::gateway_only(state, impmatops_, code, operands, by_reference);
 }
 
 void BM_MpTransposeGateway(benchmark::State &state) {

@@ -103,31 +103,10 @@ void BM_SpProductStatement(benchmark::State &state) {
     }
 }
 
-// impspops_ alone: the operands laid on the arena outside the timing (the
-// matrix of an extraction in the named area, passed by reference).
 void gateway_only(benchmark::State &state, int code, const std::vector<vembra::Value> &operands,
                   const vembra::Value *by_reference) {
     big_stack();
-    for (auto _ : state) {
-        state.PauseTiming();
-        vembra::reset_arena();
-        int named = by_reference ? vembra::write_named(*by_reference) : 0;
-        for (const vembra::Value &v : operands)
-            vembra::push_value(v);
-        if (by_reference)
-            vembra::push_reference(named);
-        com_.call_failed = 0;
-        com_.function_number = code;
-        com_.rhs_count = vstk_.stack_top;
-        com_.lhs_count = 1;
-        state.ResumeTiming();
-        impspops_();
-        benchmark::DoNotOptimize(stack_.data);
-    }
-    const bool failed = com_.call_failed != 0 || com_.function_number < 0;
-    vembra::clear_arena();
-    if (failed)
-        state.SkipWithError("the gateway failed or declined");
+    bench_statements::gateway_only(state, impspops_, code, operands, by_reference);
 }
 
 // S * T in impspops_ alone: the kernel in the free space and the result

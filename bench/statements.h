@@ -3,11 +3,14 @@
 // of the plug-ins.
 #pragma once
 
+#include "host/libvembra.h"
+#include "vembra/core/arena.h"
 #include "vembra/core/host_call.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 namespace bench_statements {
 
@@ -39,6 +42,29 @@ inline bool plugins_ready(benchmark::State &state) {
         return false;
     }
     return true;
+}
+
+// One operator gateway alone: the operands are laid on the arena outside
+// the timing (the matrix of an extraction in the named area, passed by
+// reference), so only the gateway's own work is timed.
+inline void gateway_only(benchmark::State &state, void (*gateway)(), int code,
+                         const std::vector<vembra::Value> &operands, const vembra::Value *by_reference) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        vembra::reset_arena();
+        int named = by_reference ? vembra::write_named(*by_reference) : 0;
+        for (const vembra::Value &v : operands)
+            vembra::push_value(v);
+        if (by_reference)
+            vembra::push_reference(named);
+        com_.call_failed = 0;
+        com_.function_number = code;
+        com_.rhs_count = vstk_.stack_top;
+        com_.lhs_count = 1;
+        state.ResumeTiming();
+        gateway();
+        benchmark::DoNotOptimize(stack_.data);
+    }
 }
 
 } // namespace bench_statements
