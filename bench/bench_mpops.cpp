@@ -31,15 +31,7 @@ void BM_MpProductStatement(benchmark::State &state) {
         return;
     int n = int(state.range(0));
     vembra::Value a = random_maxplus(n, n, 1), b = random_maxplus(n, n, 2);
-    for (auto _ : state) {
-        state.PauseTiming();
-        vembra::OperatorCall call;
-        call.code = 8;
-        call.operands = {a, b};
-        state.ResumeTiming();
-        vembra::Value c = vembra::call_algebra_operator(call);
-        benchmark::DoNotOptimize(c.re.data());
-    }
+    bench_statements::statement_only(state, 8, {a, b});
 }
 
 } // namespace

@@ -92,15 +92,7 @@ void BM_SpProductStatement(benchmark::State &state) {
     big_stack();
     const int n = int(state.range(0));
     vembra::Value a = random_sparse(n, n, 10, 1), b = random_sparse(n, n, 10, 2);
-    for (auto _ : state) {
-        state.PauseTiming();
-        vembra::OperatorCall call;
-        call.code = 8;
-        call.operands = {a, b};
-        state.ResumeTiming();
-        vembra::Value c = vembra::call_algebra_operator(call);
-        benchmark::DoNotOptimize(c.re.data());
-    }
+    bench_statements::statement_only(state, 8, {a, b});
 }
 
 void gateway_only(benchmark::State &state, int code, const std::vector<vembra::Value> &operands,

@@ -44,6 +44,20 @@ inline bool plugins_ready(benchmark::State &state) {
     return true;
 }
 
+// One whole operator statement through the host, the operands' copies
+// made outside the timing: what a user's `C = A op B` costs.
+inline void statement_only(benchmark::State &state, int code, const std::vector<vembra::Value> &operands) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        vembra::OperatorCall call;
+        call.code = code;
+        call.operands = operands;
+        state.ResumeTiming();
+        vembra::Value c = vembra::call_algebra_operator(call);
+        benchmark::DoNotOptimize(c.re.data());
+    }
+}
+
 // One operator gateway alone: the operands are laid on the arena outside
 // the timing (the matrix of an extraction in the named area, passed by
 // reference), so only the gateway's own work is timed.
