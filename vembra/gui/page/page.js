@@ -210,7 +210,7 @@ function differingPixels(w) {
 // of lines in a few colours, and one stroke each would be most of the time.
 function penOf(d) {
   if (d.clip) return null;
-  if (d.s === 'lines' || d.s === 'arc') return 's' + d.c + (d.op === 'clear' ? d.t + 1 : d.t);
+  if (d.s === 'lines' || d.s === 'arc') return 's' + d.c + (d.op === 'clear' ? d.t + 2 : d.t);
   if (d.s === 'area' || d.s === 'farc') return 'f' + d.c;
   return null;
 }
@@ -226,7 +226,7 @@ function drawAll(g, list) {
         pen = p;
         g.beginPath();
         g.strokeStyle = g.fillStyle = d.c;
-        g.lineWidth = d.op === 'clear' ? d.t + 1 : d.t;
+        g.lineWidth = d.op === 'clear' ? d.t + 2 : d.t;
       }
     }
     if (p) addPath(g, d); else draw(g, d);
@@ -259,7 +259,7 @@ function draw(g, d) {
 function shape(g, d) {
   g.strokeStyle = g.fillStyle = d.c;
   // Erasing strokes cover the smoothed fringe of what they erase.
-  g.lineWidth = d.op === 'clear' ? d.t + 1 : d.t;
+  g.lineWidth = d.op === 'clear' ? d.t + 2 : d.t;
   switch (d.s) {
     case 'lines': case 'area': {
       if (!d.x.length) return;
