@@ -61,7 +61,7 @@ inline void statement_only(benchmark::State &state, int code, const std::vector<
 // One operator gateway alone: the operands are laid on the arena outside
 // the timing (the matrix of an extraction in the named area, passed by
 // reference), so only the gateway's own work is timed.
-inline void gateway_only(benchmark::State &state, void (*gateway)(), int code,
+inline void gateway_only(benchmark::State &state, int (*gateway)(), int code,
                          const std::vector<vembra::Value> &operands, const vembra::Value *by_reference) {
     for (auto _ : state) {
         state.PauseTiming();
