@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, an
-# AddressSanitizer+UndefinedBehaviorSanitizer build, and a bounded run of
-# the fuzzers (language, graphics, sparse kernels, file readers).
+# AddressSanitizer+UndefinedBehaviorSanitizer build, the benchmark program
+# (built against its peer libraries and listed, so scripts/bench.sh keeps
+# working), and a bounded run of the fuzzers (language, graphics, sparse
+# kernels, file readers).
 #
 # Every stage runs even when an earlier one failed; the last lines are a
 # summary, one line per stage with its counts of tests passed and failed,
 # and the exit status is 1 when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh || exit 1
+bash scripts/setup.sh liblemon-dev libboost-graph-dev libgraphblas-dev || exit 1
 
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
@@ -55,6 +57,13 @@ echo "== sanitizer build"
 if build_stage "sanitizer build" build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVEMBRA_WERROR=ON -DVEMBRA_SANITIZE=ON; then
   ctest_stage "sanitizer build" build/sanitize ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     UBSAN_OPTIONS=print_stacktrace=1
+fi
+
+echo "== benchmark build"
+if build_stage "benchmarks" build/bench -DCMAKE_BUILD_TYPE=Release -DVEMBRA_TESTS=OFF -DVEMBRA_BENCH=ON; then
+  benchmarks=$(build/bench/bench/tavolib_bench --benchmark_list_tests | grep -c '^BM_')
+  summary+=("$(printf '%-16s built, %d benchmarks listed' "benchmarks:" "${benchmarks:-0}")")
+  if ((${benchmarks:-0} == 0)); then failed_any=1; fi
 fi
 
 # fuzz_run FUZZER ARGS...: one fuzzer, counted as passed when it ends
