@@ -21,7 +21,7 @@ const char *files_items[] = {"New", "Load", "Save", "Save As", "Quit", "Copy to 
                              "Export (Vembra)"};
 const char *graph_items[] = {"Characteristics", "Find Arc", "Find Node", "Modify Graph",
                              "Use internal numbers as names", "Do not use internal numbers as names",
-                             "Display arc names", "Display node names"};
+                             "Display arc names", "Display node names", "Critical"};
 const char *modify_items[] = {"Attributes", "Delete", "Name", "Color", "Create Loop", "Create Sink",
                               "Create Source", "Remove Sink/Source", "Automatic Name", "Default Values",
                               "Quit Modify Mode"};
@@ -243,6 +243,7 @@ extern "C" void GraphSelect(int window, int item) {
         break;
     case 6: choose_display(window, "Arc Display", arc_choices, arc_values, pg->arc_display); break;
     case 7: choose_display(window, "Node Display", node_choices, node_values, pg->node_display); break;
+    case 8: ShowCritical(pg); break;
     default: break;
     }
 }

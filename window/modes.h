@@ -83,6 +83,10 @@ void AddMessage(const char *text);
 void FindNode(PlexorGraph *pg);
 void FindArc(PlexorGraph *pg);
 void ObjectCharacteristics(PlexorGraph *pg);
+/* "Critical": highlights the arcs of the circuits of greatest mean of the
+ * arcs' times (host/vembra_critical.h) and says lambda on the information
+ * line; arcs whose time is not finite take no part. */
+void ShowCritical(PlexorGraph *pg);
 
 /* ---- mouse -------------------------------------------------------- */
 

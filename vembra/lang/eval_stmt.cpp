@@ -1,6 +1,7 @@
 // eval_stmt.cpp -- running programs and statements, scopes and error sites.
 #include "interp.h"
 
+#include "critical_service.h"
 #include "display.h"
 #include "errors.h"
 #include "idle.h"
@@ -49,6 +50,7 @@ std::size_t stack_budget() {
 
 Interpreter::Interpreter() {
     scopes_.emplace_back();
+    install_critical_service(); // the graph window's "Critical" reaches tavolib through it
     stack_base_ = static_cast<const char *>(__builtin_frame_address(0)); // refined by run_source
 }
 
