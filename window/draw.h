@@ -101,6 +101,11 @@ void MoveNodeTo(PlexorGraph *pg, Node *node, int x, int y);
 
 /* Whole graph. */
 void DrawGraph(PlexorGraph *pg);
+/* Clears the window and draws the graph afresh.  An erase clears what
+ * lay under the erased object too (other arcs, their texts), so a command
+ * that erased ends with this, and the window then shows what Redraw
+ * shows. */
+void RedrawGraph(PlexorGraph *pg);
 /* Redraw handler registered with the host. */
 int draw_graph(int window);
 int NodeVisible(PlexorGraph *pg, Node *node);

@@ -27,6 +27,13 @@ extern "C" void DrawGraph(PlexorGraph *pg) {
         DrawNode(pg, static_cast<Node *>(cell->element));
 }
 
+extern "C" void RedrawGraph(PlexorGraph *pg) {
+    if (!pg || !pg->graph)
+        return;
+    ClearDraw(pg->window);
+    DrawGraph(pg);
+}
+
 extern "C" int draw_graph(int window) {
     if (PlexorGraph *pg = get_graph_win(window))
         DrawGraph(pg);

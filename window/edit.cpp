@@ -84,9 +84,8 @@ void mark_node(PlexorGraph *pg, int type) {
         return;
     leave_list(g, node);
     (type == NODE_SOURCE ? g->source_number : g->sink_number) += 1;
-    EraseNode(pg, node);
     node->type = type;
-    DrawNode(pg, node);
+    RedrawGraph(pg); // the old shape may cover less than the new
     pg->modified = 1;
 }
 
@@ -177,6 +176,7 @@ extern "C" void XplexDelObject(PlexorGraph *pg) {
     pg->modified = 1;
     RenumberGraph(pg->graph);
     MakeArraysGraph(pg->graph);
+    RedrawGraph(pg); // what passed under the deleted objects shows again
 }
 
 extern "C" void ChangeNodeName(PlexorGraph *pg, Node *node, const char *name) {
@@ -194,10 +194,10 @@ extern "C" void ChangeNodeName(PlexorGraph *pg, Node *node, const char *name) {
     if (!copy)
         return;
     UnhiliteNode(pg, node);
-    EraseNode(pg, node);
     std::free(node->name);
     node->name = copy;
     HiliteNode(pg, node);
+    RedrawGraph(pg); // the old name may reach further than the new
 }
 
 extern "C" void ChangeArcName(PlexorGraph *pg, Arc *arc, const char *name) {
@@ -215,10 +215,10 @@ extern "C" void ChangeArcName(PlexorGraph *pg, Arc *arc, const char *name) {
     if (!copy)
         return;
     UnhiliteArc(pg, arc);
-    EraseArc(pg, arc);
     std::free(arc->name);
     arc->name = copy;
     HiliteArc(pg, arc);
+    RedrawGraph(pg); // the old name may reach further than the new
 }
 
 extern "C" void NameNode(PlexorGraph *pg, Node *node) {
@@ -314,9 +314,8 @@ extern "C" void RemoveSourceSink(PlexorGraph *pg) {
         return;
     leave_list(pg->graph, node);
     UnhiliteNode(pg, node);
-    EraseNode(pg, node);
     node->type = NODE_PLAIN;
-    DrawNode(pg, node);
+    RedrawGraph(pg); // what lay under the mark shows again
     pg->modified = 1;
 }
 

@@ -84,19 +84,12 @@ extern "C" void PrintModifyNode(PlexorGraph *pg, Node *node) {
     if (font < 0 || !font_known(font))
         font = old_font;
     bool resized = diameter != old_diameter || border != old_border || font != old_font;
-    if (resized) {
-        each_arc_of(node, [&](Arc *arc) { EraseArc(pg, arc); });
-        EraseNode(pg, node);
-    }
     node->diameter = diameter;
     node->border = border;
     node->font_size = font;
     if (resized) {
-        each_arc_of(node, [&](Arc *arc) {
-            SetCoordinatesArc(pg, arc);
-            DrawArc(pg, arc);
-        });
-        DrawNode(pg, node);
+        each_arc_of(node, [&](Arc *arc) { SetCoordinatesArc(pg, arc); });
+        RedrawGraph(pg); // a smaller node uncovers what lay under the larger
     }
 }
 
@@ -135,14 +128,12 @@ extern "C" void PrintModifyArc(PlexorGraph *pg, Arc *arc) {
     if (font < 0 || !font_known(font))
         font = old_font;
     bool resized = width != old_width || hiwidth != old_hiwidth || font != old_font;
-    if (resized)
-        EraseArc(pg, arc);
     arc->width = width;
     arc->hiwidth = hiwidth;
     arc->font_size = font;
     if (resized) {
         SetCoordinatesArc(pg, arc);
-        DrawArc(pg, arc);
+        RedrawGraph(pg); // a thinner arc uncovers what lay under the wider
     }
 }
 

@@ -218,21 +218,17 @@ extern "C" void WhenDownMove(PlexorGraph *pg, int lx, int ly, int x, int y) {
     MoveNode(pg, x, y, pg->moving_node);
 }
 
-// The exclusive-or images are taken away before the node and its arcs are
-// drawn for good, so the window keeps no trace of the drag.
+// The drag began by erasing the node and its arcs, which also cut what
+// passed under them: the window is drawn afresh, which takes the
+// exclusive-or images away too, so it keeps no trace of the drag.
 extern "C" void StopMoving(PlexorGraph *pg, int x, int y) {
     Node *node = pg->moving_node;
     if (!node)
         return;
-    MoveNode(pg, x, y, node);
-    DrawMovingNode(pg, node);
-    each_arc_of(node, [&](Arc *arc) { DrawMovingArc(pg, arc); });
-    DrawNode(pg, node);
-    each_arc_of(node, [&](Arc *arc) {
-        SetCoordinatesArc(pg, arc);
-        DrawArc(pg, arc);
-    });
+    int half = node_diameter(pg->graph, node) / 2;
+    MoveNodeTo(pg, node, user_int(static_cast<double>(x) - half), user_int(static_cast<double>(y) - half));
     pg->moving_node = nullptr;
+    RedrawGraph(pg);
 }
 
 extern "C" void ActionWhenPress1(PlexorGraph *pg, int x, int y) {
