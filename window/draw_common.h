@@ -37,6 +37,24 @@ inline int arc_font(const Graph *g, const Arc *arc) {
     return arc->font_size ? arc->font_size : g->font_size;
 }
 
+// An arc's text keeps this far from the arc's middle (the arrow's half
+// base is 6), plus half the arc's width.
+constexpr double arc_text_clearance = 8;
+
+// The unit vector from an arc's middle toward its text: the chord's
+// normal (left of a straight arc, outward of a loop), turned to the side
+// a bent arc bends to.
+inline void arc_text_side(const Arc *arc, double &sx, double &sy) {
+    sx = arc->nx;
+    sy = arc->ny;
+    if (arc->g_type != 0 && arc->g_type < ARC_LOOP_TYPE) {
+        double bend = (arc->xmid - (static_cast<double>(arc->x1) + arc->x2) / 2) * sx +
+                      (arc->ymid - (static_cast<double>(arc->y1) + arc->y2) / 2) * sy;
+        if (bend < 0)
+            sx = -sx, sy = -sy;
+    }
+}
+
 // AddListElement that says whether the element was added.
 inline bool push_front(List *list, void *element) {
     if (!list)

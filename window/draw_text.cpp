@@ -3,6 +3,7 @@
 #include "window/draw_common.h"
 #include "window/draw_host.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -71,21 +72,26 @@ extern "C" void draw_node_name(PlexorGraph *pg, Node *node) {
     draw_host::text(node->shown_text, node->x + (d - box[2]) / 2, node->y + (d - box[3]) / 2);
 }
 
+// Beside the arc's middle, where its arrowhead sits: the text's box is
+// centred on the line through the middle along the side vector (the
+// left of a straight arc, the outside of a bend or a loop) and starts
+// arc_text_clearance beyond the middle, past the arrow's half base.
 extern "C" void draw_arc_name(PlexorGraph *pg, Arc *arc) {
     SetArcShownText(pg, arc);
     if (!arc->shown_text)
         return;
     const Graph *g = pg->graph;
-    draw_host::thickness(arc->hilited ? arc_hiwidth(g, arc) : arc_width(g, arc));
+    int width = arc->hilited ? arc_hiwidth(g, arc) : arc_width(g, arc);
+    draw_host::thickness(width);
     FontSelect(arc_font(g, arc));
-    double ax = arc->xmid, ay = arc->ymid;
-    if (arc->g_type == 0) { // a third of the way, clear of the arrow
-        ax = arc->x1 + (static_cast<double>(arc->x2) - arc->x1) / 3;
-        ay = arc->y1 + (static_cast<double>(arc->y2) - arc->y1) / 3;
-    }
-    double x = ax + 2, y = ay - 2;
+    double sx = 0, sy = 0;
+    arc_text_side(arc, sx, sy);
+    double box[4];
+    draw_host::text_box(arc->shown_text, 0, 0, box);
+    double w = box[2], h = box[3];
+    double reach = arc_text_clearance + width / 2.0 + (std::fabs(sx) * w + std::fabs(sy) * h) / 2;
+    double x = arc->xmid + sx * reach - (box[0] + w / 2), y = arc->ymid + sy * reach - (box[1] - h / 2);
     if (arc->hilited) {
-        double box[4];
         draw_host::text_box(arc->shown_text, x, y, box);
         draw_host::pattern(arc->color);
         draw_host::filled_rect(box[0], box[1], box[2], box[3]);

@@ -72,18 +72,42 @@ extern "C" void GetDrawGeometry(PlexorGraph *pg, int *x0, int *y0, int *width, i
     *height = pg->height;
 }
 
+// The box of everything drawn: node squares, source and sink marks (as
+// draw_node.cpp draws them: up to 2D below a source, 3D above a sink and
+// D/2 to each side), the control points of bent arcs and loops (a curve
+// stays inside them) and arrows; then a margin of the largest diameter.
 extern "C" void ComputeBox(PlexorGraph *pg) {
     if (!pg || !pg->graph || !pg->graph->nodes->head)
         return;
     double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY, largest = 0;
+    auto cover = [&](double x, double y) {
+        xmin = std::min(xmin, x);
+        xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
+    };
     for (Mylink *cell = pg->graph->nodes->head; cell; cell = cell->next) {
         const Node *node = static_cast<Node *>(cell->element);
-        double d = node_diameter(pg->graph, node);
-        xmin = std::min(xmin, double(node->x));
-        xmax = std::max(xmax, node->x + d);
-        ymin = std::min(ymin, node->y - d);
-        ymax = std::max(ymax, double(node->y));
+        double d = node_diameter(pg->graph, node), x = node->x, y = node->y;
+        cover(x, y);
+        cover(x + d, y + d);
+        if (node->type == NODE_SOURCE || node->type == NODE_SINK) {
+            cover(x - d / 2, node->type == NODE_SOURCE ? y - 1 - 2 * d : y + 1 + d);
+            cover(x + 1.5 * d, node->type == NODE_SOURCE ? y : y + 1 + 3 * d);
+        }
         largest = std::max(largest, d);
+    }
+    for (Mylink *cell = pg->graph->arcs->head; cell; cell = cell->next) {
+        const Arc *arc = static_cast<Arc *>(cell->element);
+        if (!arc->tail || !arc->head || arc->x1 == ARC_HIDDEN)
+            continue;
+        if (arc->g_type != 0) {
+            cover(arc->cx1, arc->cy1);
+            cover(arc->cx2, arc->cy2);
+        }
+        cover(arc->xa1, arc->ya1);
+        cover(arc->xa2, arc->ya2);
+        cover(arc->xa3, arc->ya3);
     }
     NewScales(pg, xmin - largest, ymin - largest, xmax + largest, ymax + largest);
 }

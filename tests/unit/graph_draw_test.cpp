@@ -4,6 +4,8 @@
 // overlapping circles, dragging in exclusive or, fitting and fonts.
 #include "graph_draw_fixture.h"
 #include "vembra/graphics/render.h"
+#include "window/draw_common.h"
+#include "window/draw_host.h"
 
 #include <algorithm>
 #include <climits>
@@ -249,29 +251,62 @@ TEST_F(Draw, ShownTexts) {
     EXPECT_TRUE(of_shape(made_by([&] { DrawNode(pg, b); }), vg::Shape::Text).empty()); // no name
 }
 
-// The text of a straight arc starts a third of the way along it, that of
-// a bent arc at its middle, each moved by (2, -2); a highlighted arc's
-// text is written in the background colour on a box of the arc's colour.
-TEST_F(Draw, ArcTextPlacesAndHighlight) {
-    Node *a = add_node(g, 0, 0), *b = add_node(g, 100, 0);
-    Arc *straight = add_arc(g, a, b, "s");
-    Arc *bent = add_arc(g, b, a, "b");
+// An arc's text sits beside the arc's middle, where the arrowhead is: its
+// box is centred on the line from the middle along the side vector (left
+// of a straight arc, outside of a bend or a loop) and begins past the
+// clearance, so no corner of the arrow and no part of the arc near the
+// middle lies under it.  A highlighted arc's text is written in the
+// background colour on a box of the arc's colour.
+TEST_F(Draw, ArcTextsSitBesideTheMiddleClearOfTheArrow) {
+    Node *a = add_node(g, 0, 0), *b = add_node(g, 300, 200);
+    Arc *straight = add_arc(g, a, b, "straight");
+    Arc *bent_one_way = add_arc(g, b, a, "bent");
+    Arc *bent_other_way = add_arc(g, a, b, "bent_too");
+    Arc *loop = add_arc(g, b, b, "loop");
     set_up_arcs();
     pg->arc_display = 1;
-    straight->color = 2;
-    auto texts = of_shape(made_by([&] { DrawArc(pg, straight); }), vg::Shape::Text);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_DOUBLE_EQ(texts[0].x[0], 20 + 80.0 / 3 + 2);
-    EXPECT_DOUBLE_EQ(texts[0].y[0], 8);
-    EXPECT_EQ(texts[0].colour, 2);
-    texts = of_shape(made_by([&] { DrawArc(pg, bent); }), vg::Shape::Text);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].x[0], 62);
-    EXPECT_EQ(texts[0].y[0], 28);
+    struct Case {
+        Arc *arc;
+        double side_x, side_y; // the expected sign of the side, 0: any
+    } cases[] = {
+        {straight, -1, 1}, // a to b goes up to the right: its left is up-left
+        {bent_one_way, 0, 0},
+        {bent_other_way, 0, 0},
+        {loop, 1, -1}, // the loop bulges down to the right
+    };
+    for (const Case &c : cases) {
+        Arc *arc = c.arc;
+        auto texts = of_shape(made_by([&] { DrawArc(pg, arc); }), vg::Shape::Text);
+        ASSERT_EQ(texts.size(), 1u) << arc->name;
+        double box[4];
+        draw_host::text_box(arc->name, texts[0].x[0], texts[0].y[0], box);
+        double sx = 0, sy = 0;
+        arc_text_side(arc, sx, sy);
+        if (c.side_x != 0) {
+            EXPECT_TRUE(sx * c.side_x > 0 && sy * c.side_y > 0) << arc->name << " " << sx << " " << sy;
+        } else { // toward the bend
+            EXPECT_GT((arc->xmid - (arc->x1 + arc->x2) / 2.0) * sx + (arc->ymid - (arc->y1 + arc->y2) / 2.0) * sy, 0)
+                << arc->name;
+        }
+        // The box's corners all lie beyond the clearance along the side ...
+        double nearest = INFINITY;
+        for (double x : {box[0], box[0] + box[2]})
+            for (double y : {box[1], box[1] - box[3]})
+                nearest = std::min(nearest, (x - arc->xmid) * sx + (y - arc->ymid) * sy);
+        EXPECT_GE(nearest, arc_text_clearance - 1) << arc->name;
+        EXPECT_LE(nearest, arc_text_clearance + 2) << arc->name;
+        // ... so the arrow's corners, within 6 of the middle, are clear.
+        for (auto [x, y] : {std::pair{arc->xa1, arc->ya1}, {arc->xa2, arc->ya2}, {arc->xa3, arc->ya3}})
+            EXPECT_LT((x - arc->xmid) * sx + (y - arc->ymid) * sy, nearest) << arc->name;
+        // The box's centre lies on the side line through the middle.
+        double cx = box[0] + box[2] / 2 - arc->xmid, cy = box[1] - box[3] / 2 - arc->ymid;
+        EXPECT_NEAR(cx * sy - cy * sx, 0, 1.5) << arc->name;
+    }
 
+    straight->color = 2;
     auto lit = made_by([&] { HiliteArc(pg, straight); });
     auto boxes = of_shape(lit, vg::Shape::FilledRect);
-    texts = of_shape(lit, vg::Shape::Text);
+    auto texts = of_shape(lit, vg::Shape::Text);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].colour, 2);
     ASSERT_EQ(texts.size(), 1u);
@@ -418,13 +453,51 @@ TEST_F(Draw, ComputeBoxFitsEveryNodeWithAMargin) {
     ComputeBox(pg); // no node: unchanged
     EXPECT_EQ((std::vector<int>{pg->x0, pg->y0, pg->width}), (std::vector<int>{0, 0, 1000}));
     add_node(g, 100, 100);
-    ComputeBox(pg); // (80, 60) to (140, 120)
-    EXPECT_EQ((std::vector<int>{pg->x0, pg->y0, pg->width, pg->height}), (std::vector<int>{80, 60, 60, 60}));
+    ComputeBox(pg); // the square (100, 100) to (120, 120), margin 20
+    EXPECT_EQ((std::vector<int>{pg->x0, pg->y0, pg->width, pg->height}), (std::vector<int>{80, 80, 60, 60}));
     Node *big = add_node(g, 300, 150);
     big->diameter = 40;
-    ComputeBox(pg); // x 100..340, y 80..150, margin 40: (60, 40) to (380, 190)
-    EXPECT_EQ((std::vector<int>{pg->x0, pg->y0, pg->width, pg->height}), (std::vector<int>{60, -45, 320, 320}));
+    ComputeBox(pg); // x 100..340, y 100..190, margin 40: (60, 60) to (380, 230)
+    EXPECT_EQ((std::vector<int>{pg->x0, pg->y0, pg->width, pg->height}), (std::vector<int>{60, -15, 320, 320}));
     EXPECT_TRUE(NodeVisible(pg, big));
+}
+
+// Loops and source and sink marks reach past their node's square: fitted
+// to the graph, every point drawn lies inside the view, for nodes at each
+// edge of the graph.
+TEST_F(Draw, ComputeBoxHoldsLoopsAndMarks) {
+    struct Case {
+        const char *what;
+        int type;
+        int loops;
+    } cases[] = {
+        {"loops", NODE_PLAIN, 3}, {"source", NODE_SOURCE, 0}, {"sink", NODE_SINK, 0}, {"sink with loops", NODE_SINK, 2},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        Node *corners[] = {add_node(g, 0, 0, nullptr, c.type), add_node(g, 400, 0, nullptr, c.type),
+                           add_node(g, 0, 400, nullptr, c.type), add_node(g, 400, 400, nullptr, c.type)};
+        add_arc(g, corners[0], corners[3]);
+        for (Node *n : corners)
+            for (int k = 0; k < c.loops; ++k)
+                add_arc(g, n, n);
+        finish(g);
+        set_up_arcs();
+        ComputeBox(pg);
+        auto drawn = made_by([&] { DrawGraph(pg); });
+        ASSERT_FALSE(drawn.empty());
+        double left = pg->x0, bottom = pg->y0, right = left + pg->width, top = bottom + pg->height;
+        for (const vg::Drawing &d : drawn) {
+            if (d.shape != vg::Shape::Lines && d.shape != vg::Shape::Area)
+                continue;
+            for (size_t k = 0; k < d.x.size(); ++k) {
+                EXPECT_TRUE(d.x[k] >= left && d.x[k] <= right && d.y[k] >= bottom && d.y[k] <= top)
+                    << c.what << ": (" << d.x[k] << ", " << d.y[k] << ") outside " << left << " " << bottom
+                    << " " << right << " " << top;
+            }
+        }
+    }
 }
 
 TEST_F(Draw, FontSelectKnowsSixSizes) {
