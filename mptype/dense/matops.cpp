@@ -44,6 +44,24 @@ bool inline_referenced_operand(MatopsCall &call) {
     return true;
 }
 
+// The sums and the transposition read referenced operands where they
+// are and write the result straight into operand 1's slot: no copy of an
+// operand first.  The sums need both operands referenced (a value laid
+// in slot 2 would lie under the result), both non-empty; the
+// transposition a matrix with rows and columns.
+bool reads_referenced_in_place(const MatopsCall &call) {
+    const Operand &a = call.op[0];
+    switch (call.code) {
+    case 6: case 19: case 20: case 31: case 32: case 33:
+        return call.rhs == 2 && call.op[1].reference && !a.empty() && !call.op[1].empty() && a.m >= -1 &&
+               call.op[1].m >= -1;
+    case 17:
+        return call.rhs == 1 && a.m >= 0 && !a.empty();
+    default:
+        return false;
+    }
+}
+
 } // namespace
 } // namespace tavo
 
@@ -66,9 +84,12 @@ extern "C" int impmatops_(void) {
     }
     call.op[0] = decode_operand(vstk_.stack_top);
 
-    if (call.op[0].reference && !reads_through_reference(call.code))
-        if (!inline_referenced_operand(call))
+    if (call.op[0].reference && !reads_through_reference(call.code)) {
+        if (reads_referenced_in_place(call))
+            call.op[0].il = iadr(variable_start(call.op[0].slot)); // the result's header; data stay at l
+        else if (!inline_referenced_operand(call))
             return 0;
+    }
 
     // Step: results are max-plus whatever the operands were; insertion
     // and extraction put the saved word back.

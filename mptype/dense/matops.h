@@ -8,6 +8,9 @@
 
 namespace tavo {
 
+// An operand 1 that is still a reference when a family runs (the sums
+// and the transposition, matops.cpp) has `il` at its own slot, where the
+// result goes, and `l` at the referenced data, which stay unchanged.
 struct MatopsCall {
     int code = 0;       // function_number at entry
     int rhs = 0;        // operand count, 1..4

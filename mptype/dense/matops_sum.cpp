@@ -40,6 +40,48 @@ Reader make_reader(const Operand &o, bool single) {
     return r;
 }
 
+// Both operands referenced (matops.cpp): each part of the result is
+// written into operand 1's slot from the two operands where they lie.
+int elementwise_apart(MatopsCall &call, EwKind kind, int shape_error) {
+    const Operand &a = call.op[0];
+    const Operand &b = call.op[1];
+    const bool a_single = a.identity() || a.mn == 1, b_single = b.identity() || b.mn == 1;
+    int rm, rn;
+    if (a.identity() && b.identity())
+        rm = -1, rn = -1;
+    else if (!b_single && (a_single || (a.m == b.m && a.n == b.n)))
+        rm = b.m, rn = b.n;
+    else if (b_single)
+        rm = a.identity() ? b.m : a.m, rn = a.identity() ? b.n : a.n;
+    else
+        return fail(shape_error);
+    const int rc = a.c > b.c ? a.c : b.c;
+    const long rmn = rm < 0 ? 1 : long(rm) * rn;
+    const int out = data_start(a.il);
+    if (!has_room(out + rmn * (rc + 1)))
+        return 0;
+    const Reader ra = make_reader(a, a_single), rb = make_reader(b, b_single);
+    double *cell = &stk(out);
+    if (!a_single && !b_single && !rc && kind == EwKind::Max) {
+        // The common case in one pass the compiler can vectorise.
+        const double *x = &stk(a.l), *y = &stk(b.l);
+        for (long k = 0; k < rmn; ++k)
+            cell[k] = x[k] < y[k] ? y[k] : x[k];
+    } else if (rm < 0) {
+        for (int part = 0; part <= rc; ++part)
+            cell[part] = ew_apply(kind, ra.get(0, 0, 0, part == 1), rb.get(0, 0, 0, part == 1));
+    } else {
+        for (int part = 0; part <= rc; ++part)
+            for (int j = 0; j < rn; ++j)
+                for (int i = 0; i < rm; ++i) {
+                    const long idx = i + long(j) * rm;
+                    cell[part * rmn + idx] = ew_apply(kind, ra.get(idx, i, j, part == 1), rb.get(idx, i, j, part == 1));
+                }
+    }
+    finish_result(a.il, kMaxplusFull, rm, rn, rc);
+    return 0;
+}
+
 } // namespace
 
 double ew_apply(EwKind kind, double a, double b) {
@@ -55,6 +97,8 @@ double ew_apply(EwKind kind, double a, double b) {
 }
 
 int elementwise(MatopsCall &call, EwKind kind, int shape_error) {
+    if (call.op[0].reference)
+        return elementwise_apart(call, kind, shape_error);
     Operand &a = call.op[0];
     Operand &b = call.op[1];
     const int rc = a.c > b.c ? a.c : b.c;

@@ -19,6 +19,14 @@ void transpose_tiled(double *a, int m, int n, double *b) {
         }
 }
 
+// The second parts: the transpose conjugates, an ordinary negation.
+void conjugate_tiled(double *a, int m, int n, double *b) {
+    transpose_tiled(a, m, n, b);
+    const long long mn = (long long)m * n;
+    for (long long k = 0; k < mn; ++k)
+        b[k] = -b[k];
+}
+
 } // namespace
 
 int matop_transpose(MatopsCall &call) {
@@ -32,19 +40,25 @@ int matop_transpose(MatopsCall &call) {
         return 0;
     }
     const int values = a.mn * (a.c + 1);
+    int m = a.m, n = a.n;
+    if (a.reference) {
+        // Read where it is, written into the slot.
+        const int out = data_start(a.il);
+        if (!has_room((long long)out + values))
+            return 0;
+        transpose_tiled(&stk(a.l), m, n, &stk(out));
+        if (a.c)
+            conjugate_tiled(&stk(a.l + a.mn), m, n, &stk(out + a.mn));
+        finish_result(a.il, kMaxplusFull, n, m, a.c);
+        return 0;
+    }
     const int copy = call.work;
     if (!has_room(copy + values))
         return 0;
     move_doubles(a.l, copy, values);
-    int m = a.m, n = a.n;
     transpose_tiled(&stk(copy), m, n, &stk(a.l));
-    if (a.c) {
-        transpose_tiled(&stk(copy + a.mn), m, n, &stk(a.l + a.mn));
-        // The transpose conjugates: ordinary negation of the second parts.
-        double *im = &stk(a.l + a.mn);
-        for (int k = 0; k < a.mn; ++k)
-            im[k] = -im[k];
-    }
+    if (a.c)
+        conjugate_tiled(&stk(copy + a.mn), m, n, &stk(a.l + a.mn));
     finish_result(a.il, kMaxplusFull, n, m, a.c);
     return 0;
 }

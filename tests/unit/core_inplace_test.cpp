@@ -7,6 +7,7 @@
 #include "vembra/core/arena.h"
 #include "vembra/core/host_call.h"
 #include "vembra/core/routing.h"
+#include "vembra/lang/interp.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,145 @@ TEST_F(InPlace, ACallShortOfRoomRunsAgainWithoutTheParkedCopy) {
     runs = 0;
     EXPECT_THROW(with_room([&] { ++runs; throw VemError(17, "no room"); }), VemError);
     EXPECT_EQ(runs, 1) << "without a parked copy there is nothing to gain by running again";
+}
+
+// Operators on named max-plus variables pass them by reference: laid once
+// in the named area and kept there (parked) for the next statements.  A
+// gateway below reads both referenced operands, writes their element-wise
+// maximum into the first slot, and ends the way each case says; the
+// interpreter case runs the real plug-in.
+enum class ReadEnd { Result, ScribbleAndFail, Throw };
+ReadEnd read_ending = ReadEnd::Result;
+int seen_positions[2] = {0, 0};
+
+int max_gateway(void) {
+    const int first = vstk_.stack_top - com_.rhs_count + 1;
+    int data[2];
+    for (int k = 0; k < 2; ++k) {
+        const int il = iadr(variable_start(first + k));
+        if (istk(il) >= 0)
+            throw std::runtime_error("an operand came by value");
+        data[k] = sadr(iadr(istk(il + 1)) + 4);
+        seen_positions[k] = istk(il + 1);
+    }
+    const int n = istk(iadr(istk(iadr(variable_start(first)) + 1)) + 2);
+    if (read_ending == ReadEnd::ScribbleAndFail) {
+        stk(data[0]) = 1e9; // a faulty plug-in writing into what it was only to read
+        int code = 8;
+        return error_(&code);
+    }
+    if (read_ending == ReadEnd::Throw)
+        throw std::runtime_error("lost its way");
+    const int il = iadr(variable_start(first));
+    const int out = sadr(il + 4);
+    for (int k = 0; k < n; ++k)
+        stk(out + k) = std::max(stk(data[0] + k), stk(data[1] + k));
+    istk(il) = 257;
+    istk(il + 1) = 1;
+    istk(il + 2) = n;
+    istk(il + 3) = 0;
+    variable_start(first + 1) = out + n;
+    vstk_.stack_top = first;
+    return 0;
+}
+
+class NamedOperands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g.matops = max_gateway;
+        read_ending = ReadEnd::Result;
+        drop_parked();
+    }
+    void TearDown() override { drop_parked(); }
+
+    Value sum(const Value &a, const Value &b) {
+        OperatorCall call;
+        call.code = 6;
+        call.named = {&a, &b};
+        return detail::route_operator(call, g);
+    }
+
+    Gateways g;
+};
+
+TEST_F(NamedOperands, BothAreKeptAndTheNextCallFindsThemWhereTheyWere) {
+    const Value a = mp_row({1, 5, 3}), b = mp_row({4, 2, 6});
+    EXPECT_EQ(sum(a, b).re, (std::vector<double>{4, 5, 6}));
+    EXPECT_TRUE(is_parked(a));
+    EXPECT_TRUE(is_parked(b));
+    EXPECT_TRUE(arena_empty());
+    const int first[2] = {seen_positions[0], seen_positions[1]};
+    EXPECT_EQ(sum(b, a).re, (std::vector<double>{4, 5, 6}));
+    EXPECT_EQ(seen_positions[0], first[1]);
+    EXPECT_EQ(seen_positions[1], first[0]);
+    EXPECT_EQ(sum(a, a).re, a.re) << "one value as both operands";
+    Value copy = a;
+    EXPECT_FALSE(is_parked(copy)) << "a copy has its own buffer";
+    copy.re[0] = 9;
+    EXPECT_EQ(sum(copy, b).re, (std::vector<double>{9, 5, 6}));
+}
+
+TEST_F(NamedOperands, AFailureDropsEveryKeptCopyAndLeavesTheArenaAtItsBase) {
+    const Value a = mp_row({1, 5, 3}), b = mp_row({4, 2, 6});
+    sum(a, b);
+    for (ReadEnd end : {ReadEnd::ScribbleAndFail, ReadEnd::Throw}) {
+        read_ending = end;
+        EXPECT_THROW(sum(a, b), VemError);
+        EXPECT_FALSE(has_parked());
+        EXPECT_TRUE(arena_empty());
+        EXPECT_EQ(free_end(), stack_size() + 1);
+        read_ending = ReadEnd::Result;
+        EXPECT_EQ(sum(a, b).re, (std::vector<double>{4, 5, 6})) << "the scribbled slot was used again";
+    }
+}
+
+bool first_by_reference = false;
+
+// Leaves operand 1 as the result, noting how it came.
+int first_operand_gateway(void) {
+    const int first = vstk_.stack_top - com_.rhs_count + 1;
+    first_by_reference = istk(iadr(variable_start(first))) < 0;
+    vstk_.stack_top = first;
+    return 0;
+}
+
+TEST_F(NamedOperands, OperandsThatAreNotDenseMaxplusAreCopiedAsBefore) {
+    Value plain = mp_row({1, 2});
+    plain.type = 1;
+    const Value b = mp_row({3, 0});
+    g.matops = first_operand_gateway;
+    OperatorCall call;
+    call.code = 6;
+    call.named = {&plain, &b};
+    EXPECT_EQ(detail::route_operator(call, g).re, plain.re);
+    EXPECT_FALSE(first_by_reference);
+    EXPECT_FALSE(is_parked(b));
+    call = OperatorCall();
+    call.code = 7; // the subtraction is not among the operators that read in place
+    call.named = {&b, &b};
+    detail::route_operator(call, g);
+    EXPECT_FALSE(first_by_reference);
+}
+
+// Through the interpreter and the real plug-in.
+TEST(NamedOperandsStatements, ReferencesNeverOutliveTheValuesTheyStandFor) {
+    load_default_plugins();
+    if (!have_gateway("impmatops_"))
+        GTEST_SKIP() << "tavolib plug-in not found";
+    drop_parked();
+    vembra::lang::Interpreter in;
+    in.run_source("A = mp([1 2; 3 4]); B = mp([4 0; 0 5]); C = A + B; D = A';", "test");
+    EXPECT_TRUE(is_parked(*in.find_variable("A")));
+    EXPECT_TRUE(is_parked(*in.find_variable("B")));
+    EXPECT_TRUE(arena_empty());
+    in.run_source("E = B; B(1, 1) = mp(7); F = E + A; A = A'; G = A + A;", "test");
+    EXPECT_EQ(in.find_variable("E")->re, (std::vector<double>{4, 0, 0, 5}));
+    EXPECT_EQ(in.find_variable("F")->re, (std::vector<double>{4, 3, 2, 5}));
+    EXPECT_EQ(in.find_variable("A")->re, (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(in.find_variable("G")->re, (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(in.find_variable("B")->re, (std::vector<double>{7, 0, 0, 5}));
+    EXPECT_TRUE(arena_empty());
+    drop_parked();
 }
 
 } // namespace

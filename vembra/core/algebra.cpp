@@ -8,6 +8,7 @@
 #include "vembra/core/arena.h"
 #include "vembra/core/call_frame.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace vembra {
@@ -161,11 +162,12 @@ void follow_hand_offs(CallFrame &frame, const Gateways &g) {
 }
 
 VemError with_shapes(VemError e, const OperatorCall &call) {
+    const bool named = call.named.size() == 2;
     switch (e.code) {
     case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 60:
-        if (call.operands.size() == 2 && e.message == error_message(e.code))
-            e.message += ": shapes " + shape_of(call.operands[0]) + " and " + shape_of(call.operands[1]) +
-                         " do not match";
+        if ((named || call.operands.size() == 2) && e.message == error_message(e.code))
+            e.message += ": shapes " + shape_of(named ? *call.named[0] : call.operands[0]) + " and " +
+                         shape_of(named ? *call.named[1] : call.operands[1]) + " do not match";
         break;
     default:
         break;
@@ -183,9 +185,8 @@ const Value &index_matrix(const OperatorCall &call) {
 // the arena, where the parked copy of another variable was).
 int lay_named(const Value &v) {
     if (is_parked(v))
-        return take_parked();
-    if (parkable(v))
-        drop_parked();
+        return take_parked(v);
+    take_all_parked();
     return write_named(v);
 }
 
@@ -328,7 +329,70 @@ std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, Oper
         if (code == 3)
             park_named(named, index_matrix(call));
         else if (!is_parked(*call.target))
-            drop_parked(); // a new result replaced the target: the slot is stale
+            forget_parked(named); // a new result replaced the target: the slot is stale
+        return result;
+    } catch (...) {
+        drop_parked();
+        throw;
+    }
+}
+
+// The operators that only read their named operands, and the size of
+// their result in doubles.
+bool reads_named_operands(int code) { return code == 6 || code == 8 || code == 17 || code == 31; }
+
+std::int64_t result_doubles(const OperatorCall &call) {
+    const Value &a = *call.named[0];
+    const Value &b = *call.named.back();
+    const std::int64_t product = call.code == 8 ? std::int64_t(a.rows) * b.cols : 0;
+    return 2 + std::max({product, a.numel(), b.numel()});
+}
+
+// An operator on named dense max-plus variables: each is laid once in the
+// named area (or found parked there) and passed by reference; the result
+// is read back from operand 1's slot.  Those laid stay parked.  nullopt
+// when the call would not fit the arena this way: the caller copies the
+// operands as before, which needs less room.
+std::optional<Value> attempt_by_reference(OperatorCall &call, const Gateways &g) {
+    CallFrame frame(operator_name(call.code));
+    const std::size_t n = call.named.size();
+    std::int64_t fresh = 0, all = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Value &v = *call.named[k];
+        if (std::find(call.named.begin(), call.named.begin() + std::ptrdiff_t(k), &v) !=
+            call.named.begin() + std::ptrdiff_t(k))
+            continue;
+        all += value_doubles(v);
+        if (!is_parked(v))
+            fresh += value_doubles(v);
+    }
+    const std::int64_t extra = result_doubles(call) + 2 * std::int64_t(n) + 8;
+    const std::int64_t used = variable_start(vstk_.stack_top + 1);
+    if (used + fresh + extra > free_end()) {
+        if (used + all + extra > std::int64_t(stack_.size) + 1)
+            return std::nullopt;
+        drop_parked();
+    }
+    std::vector<int> slots(n, 0);
+    std::vector<bool> laid(n, false);
+    try {
+        take_all_parked();
+        for (std::size_t k = 0; k < n; ++k) {
+            const Value &v = *call.named[k];
+            for (std::size_t j = 0; j < k && slots[k] == 0; ++j)
+                if (call.named[j] == &v)
+                    slots[k] = slots[j];
+            if (slots[k] != 0)
+                continue;
+            laid[k] = !is_parked(v);
+            slots[k] = laid[k] ? write_named(v) : take_parked(v);
+        }
+        for (int k : slots)
+            push_reference(k);
+        std::optional<Value> result = finish(frame, g.matops, call.code, call.code, call, g, false, 0);
+        for (std::size_t k = 0; k < n; ++k)
+            if (laid[k])
+                park_named(slots[k], *call.named[k]);
         return result;
     } catch (...) {
         drop_parked();
@@ -428,6 +492,24 @@ Value route_operator(OperatorCall &call, const Gateways &g) {
         throw VemError(999, "insertion: no target variable");
     if (call.code == 3 && call.operands.size() + (call.source != nullptr ? 1 : 0) < 2)
         throw VemError(999, "extraction: an index and a matrix are needed");
+    if (!call.named.empty()) {
+        bool by_reference = reads_named_operands(call.code) && g.matops != nullptr;
+        for (const Value *v : call.named)
+            by_reference = by_reference && parkable(*v);
+        // Short of room by reference (the result gets a slot of its own),
+        // the copies below may still fit: each operand's slot is reused.
+        try {
+            if (by_reference)
+                if (std::optional<Value> done = attempt_by_reference(call, g))
+                    return std::move(*done);
+        } catch (const VemError &e) {
+            if (e.code != 17)
+                throw;
+        }
+        for (const Value *v : call.named)
+            call.operands.push_back(*v);
+        call.named.clear();
+    }
     if (std::optional<Value> settled = settle_operands(call))
         return *settled;
     bool sparse = call.target != nullptr && is_sparse_maxplus(*call.target);
@@ -443,7 +525,7 @@ Value route_operator(OperatorCall &call, const Gateways &g) {
     if (sparse && !linear_into_matrix && g.spops != nullptr && sparse_code(call.code) != 0) {
         std::optional<Value> done = attempt(g.spops, call.code, sparse_code(call.code), call, g, true);
         if (done)
-            return *done;
+            return std::move(*done);
     }
     if (g.matops == nullptr)
         throw VemError(999, kNeedTavolib);

@@ -17,11 +17,12 @@ std::int64_t wanted_size = kDefaultStackSize;
 // its own through stack_, which is then never freed here.
 double *owned_arena = nullptr;
 
-// The variable left laid across calls: where it lies, on which arena, and
-// the Value it is in step with (its stamp, data buffer and shape).
+// The variables left laid across calls: a run of named slots from the
+// end of the arena down, each with the Value it is in step with (its
+// stamp, data buffer and shape).  Entry i is named variable
+// VEMBRA_MAXVARS - 1 - i whenever a call takes them; a slot whose value
+// went stale stays as a hole (stamp 0) until the ones below it go too.
 struct Parked {
-    const double *arena = nullptr;
-    int size = 0;
     int start = 0; // double position of its header
     int end = 0;   // double position after it
     std::uint64_t stamp = 0;
@@ -29,12 +30,43 @@ struct Parked {
     int rows = 0;
     int cols = 0;
 };
-Parked parked;
+constexpr int kMaxParked = 8;
+struct ParkedSet {
+    const double *arena = nullptr;
+    int size = 0;
+    int count = 0;
+    bool taken = false; // the entries are the named variables of this call
+    Parked at[kMaxParked];
+};
+ParkedSet parked;
 std::uint64_t last_stamp = 0;
 
 bool parked_valid() {
-    return parked.start > 0 && parked.arena == stack_.data && parked.size == stack_.size &&
-           parked.end <= stack_.size + 1;
+    return parked.count > 0 && parked.arena == stack_.data && parked.size == stack_.size &&
+           parked.at[0].end <= stack_.size + 1;
+}
+
+// Where the free space ends between calls.
+int parked_low() { return parked_valid() ? parked.at[parked.count - 1].start : stack_.size + 1; }
+
+// Drops the holes at the bottom of the run.
+void trim_parked() {
+    while (parked.count > 0 && parked.at[parked.count - 1].stamp == 0)
+        --parked.count;
+    if (parked.count == 0)
+        parked.taken = false;
+}
+
+int parked_index(const Value &v) {
+    if (!parked_valid() || !parkable(v))
+        return -1;
+    for (int i = 0; i < parked.count; ++i) {
+        const Parked &p = parked.at[i];
+        if (p.stamp != 0 && v.park_stamp == p.stamp && v.re.data() == p.data && v.rows == p.rows &&
+            v.cols == p.cols)
+            return i;
+    }
+    return -1;
 }
 
 [[noreturn]] void no_room(std::int64_t need) {
@@ -262,43 +294,71 @@ void room_for(std::int64_t doubles) {
 }
 
 void drop_parked() {
-    parked = Parked();
+    parked = ParkedSet();
     if (stack_.data != nullptr && arena_empty())
         variable_start(VEMBRA_MAXVARS) = stack_.size + 1;
 }
 
-bool is_parked(const Value &v) {
-    return parked_valid() && v.park_stamp == parked.stamp && parkable(v) && v.re.data() == parked.data &&
-           v.rows == parked.rows && v.cols == parked.cols;
+bool is_parked(const Value &v) { return parked_index(v) >= 0; }
+
+void take_all_parked() {
+    if (!parked_valid() || parked.taken)
+        return;
+    const int lowest = VEMBRA_MAXVARS - parked.count;
+    if (vstk_.stack_bottom != VEMBRA_MAXVARS || lowest <= vstk_.stack_top + 1)
+        throw VemError(999, "the parked variables cannot be named in this call");
+    for (int i = 0; i < parked.count; ++i)
+        variable_start(VEMBRA_MAXVARS - 1 - i) = parked.at[i].start;
+    variable_start(VEMBRA_MAXVARS) = parked.at[0].end;
+    vstk_.stack_bottom = lowest;
+    parked.taken = true;
 }
 
-int take_parked() {
-    const int k = vstk_.stack_bottom - 1;
-    if (!parked_valid() || vstk_.stack_bottom != VEMBRA_MAXVARS || k <= vstk_.stack_top + 1)
+int take_parked(const Value &v) {
+    const int i = parked_index(v);
+    if (i < 0)
         throw VemError(999, "the parked variable cannot be named in this call");
-    variable_start(k) = parked.start;
-    variable_start(VEMBRA_MAXVARS) = parked.end;
-    vstk_.stack_bottom = k;
-    return k;
+    take_all_parked();
+    return VEMBRA_MAXVARS - 1 - i;
 }
 
 void park_named(int k, const Value &v) {
-    drop_parked();
-    if (k < vstk_.stack_bottom || k >= VEMBRA_MAXVARS || !parkable(v))
+    // Untaken entries are not the named variables of this call: the
+    // numbers would not match them.
+    if (parked_valid() && !parked.taken)
+        drop_parked();
+    if (!parked_valid())
+        parked = ParkedSet();
+    const int i = VEMBRA_MAXVARS - 1 - k;
+    if (k < vstk_.stack_bottom || i < 0 || i >= kMaxParked || !parkable(v)) {
+        forget_parked(k);
         return;
+    }
     // The slot as the plug-in left it must hold v's header and data.
     const std::int64_t start = variable_start(k), end = variable_start(k + 1);
-    if (start < 1 || end > std::int64_t(stack_.size) + 1 || end - start < 2 + std::int64_t(v.re.size()))
+    if (start < 1 || end > std::int64_t(stack_.size) + 1 || end - start < 2 + std::int64_t(v.re.size())) {
+        forget_parked(k);
         return;
+    }
     parked.arena = stack_.data;
     parked.size = stack_.size;
-    parked.start = int(start);
-    parked.end = int(end);
-    parked.stamp = ++last_stamp;
-    parked.data = v.re.data();
-    parked.rows = v.rows;
-    parked.cols = v.cols;
-    v.park_stamp = parked.stamp;
+    parked.taken = true;
+    // Slots between the run and k (named in this call, not kept) become holes.
+    for (int j = parked.count; j < i; ++j)
+        parked.at[j] = Parked{variable_start(VEMBRA_MAXVARS - 1 - j), variable_start(VEMBRA_MAXVARS - j), 0,
+                              nullptr, 0, 0};
+    parked.at[i] = Parked{int(start), int(end), ++last_stamp, v.re.data(), v.rows, v.cols};
+    if (parked.count < i + 1)
+        parked.count = i + 1;
+    v.park_stamp = parked.at[i].stamp;
+}
+
+void forget_parked(int k) {
+    const int i = VEMBRA_MAXVARS - 1 - k;
+    if (!parked_valid() || i < 0 || i >= parked.count)
+        return;
+    parked.at[i].stamp = 0;
+    trim_parked();
 }
 
 void set_stack_size(std::int64_t doubles) {
@@ -326,8 +386,9 @@ void clear_arena() {
     vstk_.stack_bottom = VEMBRA_MAXVARS;
     variable_start(1) = 1;
     if (!parked_valid())
-        parked = Parked();
-    variable_start(VEMBRA_MAXVARS) = parked_valid() ? parked.start : stack_.size + 1;
+        parked = ParkedSet();
+    parked.taken = false;
+    variable_start(VEMBRA_MAXVARS) = parked_low();
 }
 
 // Large matrices come and go with every statement (results read back,
@@ -346,7 +407,7 @@ void keep_large_blocks_in_heap() {
 void reset_arena() {
     if (stack_.data == nullptr) {
         keep_large_blocks_in_heap();
-        parked = Parked();
+        parked = ParkedSet();
         // calloc leaves the pages to the system until they are touched.
         void *memory = std::calloc(std::size_t(wanted_size), sizeof(double));
         if (memory == nullptr) {

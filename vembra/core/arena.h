@@ -74,31 +74,38 @@ bool is_inplace_marker(int k, int *named, const std::string &who = "");
 // Integer position of the header of variable k, checked against the arena.
 int header_of(int k, const std::string &who = "");
 
-// ---- the parked variable ----------------------------------------------
-// A dense real max-plus matrix that an insertion changed in place, or an
-// extraction read, stays laid at the top of the arena after the call, so
-// that the next insertion into it or extraction from it passes a
-// reference instead of laying the whole matrix again.  The named Value and
-// the parked copy are in step while the Value keeps the data buffer and
-// the stamp it got when it was parked: a copy, a reassignment or a new
-// value misses and is laid afresh.  Between calls the free space ends
-// below the parked copy; a call that runs out of room drops it and runs
-// again (with_room).
+// ---- the parked variables ---------------------------------------------
+// Dense real max-plus matrices that an insertion changed in place, an
+// extraction read, or an operator read by reference stay laid at the top
+// of the arena after the call (at most 8, one run of slots from the end of
+// the arena down), so that the next call on them passes a reference
+// instead of laying the whole matrix again.  A named Value and its parked
+// copy are in step while the Value keeps the data buffer and the stamp it
+// got when it was parked: a copy, a reassignment or a new value misses and
+// is laid afresh.  Between calls the free space ends below the parked
+// copies; a call that runs out of room drops them and runs again
+// (with_room).
 
 // True when v is a value that can be parked (dense, real, max-plus).
 bool parkable(const Value &v);
-// True when v is the parked variable, in step with the arena.
+// True when v is a parked variable, in step with the arena.
 bool is_parked(const Value &v);
-// Makes the parked copy the named variable of this call (the place
-// write_named would give it) and returns its number.
-int take_parked();
+// Makes the parked copies the named variables of this call (the highest
+// numbers, from VEMBRA_MAXVARS - 1 down); later named variables go below
+// them.  Must come before any other named variable of the call.
+void take_all_parked();
+// take_all_parked, then the number of the variable in step with v (which
+// must be parked).
+int take_parked(const Value &v);
 // Keeps named variable k on the arena after the call, in step with v.
 void park_named(int k, const Value &v);
-// Forgets the parked copy: the whole arena is free space again.
+// Named variable k is no longer in step with any value.
+void forget_parked(int k);
+// Forgets every parked copy: the whole arena is free space again.
 void drop_parked();
 bool has_parked();
-// Before a call lays values of `doubles` in all: drops the parked copy
-// when they would fit the arena only without it (so that the call does
+// Before a call lays values of `doubles` in all: drops the parked copies
+// when they would fit the arena only without them (so that the call does
 // not fail once and run again).
 void room_for(std::int64_t doubles);
 

@@ -92,6 +92,12 @@ struct OperatorCall {
     // operand (a named variable is then not copied to be indexed).
     const Value *source = nullptr;
     bool feeds_for_loop = false; // range that feeds a for loop
+    // Operands that are named variables, given instead of `operands` (an
+    // operator on them copies neither): dense real max-plus ones with +,
+    // .+, * or ' are passed by reference and stay parked on the arena
+    // (arena.h); anything else is copied into `operands` first.  They
+    // must live, unchanged, until the call returns.
+    std::vector<const Value *> named;
 };
 Value call_algebra_operator(OperatorCall &call);
 

@@ -163,17 +163,35 @@ Value Interpreter::eval_ident(const Expr &e) {
     throw VemError(kErrUndefined, "undefined variable: " + e.text);
 }
 
-Value Interpreter::eval_binary(const Expr &e) {
-    Value a = eval(*e.kids[0]);
-    Value b = eval(*e.kids[1]);
+const Value *Interpreter::named_operand(const Expr &e) const {
+    return e.kind == ExprKind::Ident ? find_variable(e.text) : nullptr;
+}
+
+namespace {
+
+// a op b once both are evaluated; `named` when both are variables, read
+// where they are.
+Value binary_values(const std::string &op, const Value &a, const Value &b, bool named) {
     if (a.is_maxplus() || b.is_maxplus()) {
         // A plain sparse operand meets the max-plus algebra in its full form.
-        if (is_plain_sparse(a)) a = full_of(a);
-        if (is_plain_sparse(b)) b = full_of(b);
-        return maxplus_binary(e.text, a, b);
+        if (is_plain_sparse(a) || is_plain_sparse(b)) return maxplus_binary(op, full_of(a), full_of(b));
+        return maxplus_binary(op, a, b, named);
     }
-    if (is_plain_sparse(a) || is_plain_sparse(b)) return sparse_binary(e.text, a, b);
-    return binary_plain(e.text, a, b);
+    if (is_plain_sparse(a) || is_plain_sparse(b)) return sparse_binary(op, a, b);
+    return binary_plain(op, a, b);
+}
+
+} // namespace
+
+Value Interpreter::eval_binary(const Expr &e) {
+    // Two variables run no code when read, so neither can change while the
+    // other is: both are read where they are, not copied.
+    const Value *na = named_operand(*e.kids[0]);
+    const Value *nb = na != nullptr ? named_operand(*e.kids[1]) : nullptr;
+    if (na != nullptr && nb != nullptr) return binary_values(e.text, *na, *nb, true);
+    Value a = eval(*e.kids[0]);
+    Value b = eval(*e.kids[1]);
+    return binary_values(e.text, a, b, false);
 }
 
 Value Interpreter::eval_unary(const Expr &e) {
@@ -192,11 +210,16 @@ Value Interpreter::eval_unary(const Expr &e) {
 }
 
 Value Interpreter::eval_postfix(const Expr &e) {
-    Value a = eval(*e.kids[0]);
+    // A variable is transposed where it is, not copied first.
+    const Value *named = named_operand(*e.kids[0]);
+    Value evaluated;
+    if (named == nullptr) evaluated = eval(*e.kids[0]);
+    const Value &a = named != nullptr ? *named : evaluated;
     if (a.is_maxplus()) {
         OperatorCall call;
         call.code = kOpTranspose;
-        call.operands = {std::move(a)};
+        if (named != nullptr) call.named = {named};
+        else call.operands = {std::move(evaluated)};
         return call_algebra_operator(call);
     }
     if (is_plain_sparse(a)) return sparse_transpose(a, e.text == "'");

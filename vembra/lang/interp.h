@@ -150,6 +150,9 @@ class Interpreter {
     Value eval(const Expr &e);
     std::vector<Value> eval_multi(const Expr &e, int nargout);
     Value eval_ident(const Expr &e);
+    // The variable an operand names, read without running code; nullptr
+    // for any other expression.
+    const Value *named_operand(const Expr &e) const;
     Value eval_binary(const Expr &e);
     Value eval_unary(const Expr &e);
     Value eval_postfix(const Expr &e);

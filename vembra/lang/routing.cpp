@@ -42,14 +42,15 @@ int algebra_function_number(const std::string &name) {
     return 0;
 }
 
-Value maxplus_binary(const std::string &op, const Value &a, const Value &b) {
+Value maxplus_binary(const std::string &op, const Value &a, const Value &b, bool named) {
     if (op == ".*.") return call_algebra_function(19, {a, b}, 1).at(0);
     if (op == "./.") return call_algebra_function(21, {a, b}, 1).at(0);
     for (const Numbered &c : kOperatorCodes)
         if (op == c.name) {
             OperatorCall call;
             call.code = c.number;
-            call.operands = {a, b};
+            if (named) call.named = {&a, &b};
+            else call.operands = {a, b};
             return call_algebra_operator(call);
         }
     raise(kErrUndefinedOp, "operation not defined in the max-plus algebra: " + op);

@@ -37,7 +37,9 @@ enum OperatorCode {
 int algebra_function_number(const std::string &name);
 
 // a op b where a or b is max-plus; operators the algebra lacks are errors.
-Value maxplus_binary(const std::string &op, const Value &a, const Value &b);
+// `named`: a and b are variables that live unchanged through the call, so
+// the host may read them where they are instead of copying them.
+Value maxplus_binary(const std::string &op, const Value &a, const Value &b, bool named = false);
 
 // [a, b] / [a; b] for any operands: max-plus through the gateway.
 Value concat_any(const Value &a, const Value &b, bool vertical);
