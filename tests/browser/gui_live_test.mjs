@@ -1,10 +1,10 @@
 // The live window as a person uses it: load a .graph file through the
-// file chooser, hover a node, enter modify mode, add two nodes and an arc
-// with the mouse, drag a node, name it through the dialog, save, reload
-// and compare the files, export, read the help and zoom on a dragged
-// rectangle.  Each step leaves a screenshot; after the steps
-// that change the picture the page's drawings are compared with the
-// display list the host holds, and its canvas with those drawings
+// file chooser, pick Graph > Critical, hover a node, enter modify mode,
+// add two nodes and an arc with the mouse, drag a node, name it through
+// the dialog, save, reload and compare the files, export, read the help
+// and zoom on a dragged rectangle.  Each step leaves a screenshot; after
+// the steps that change the picture the page's drawings are compared with
+// the display list the host holds, and its canvas with those drawings
 // painted afresh (the page paints only what changed).
 //   node gui_live_test.mjs VEMBRA PLUGINS SOURCE_DIR OUTPUT_DIR
 import assert from 'node:assert/strict';
@@ -98,6 +98,16 @@ try {
   await sameAsHost();
   const start = await nodes();
   assert.equal(start.length, 4, 'four nodes drawn');
+
+  // Graph > Critical: the circuit Harbour -> Airport -> Harbour (times 18
+  // and 17, mean 17.5) is the slowest; its two arcs are drawn thick.
+  await menu('Graph', 9);
+  await s.waitFor(() => /Critical: lambda = 17\.5, 1 critical component, 2 arcs/.test(window.__live.meta(0).info));
+  assert.match(await info(), /lambda = 17\.5/);
+  await sameAsHost();
+  const thick = await page.evaluate(() => window.__live.drawings(0).filter(d => d.s === 'lines' && d.t === 3).length);
+  assert.ok(thick >= 2, 'the critical arcs are drawn thick');
+  await shot('critical');
 
   // Hovering a node describes it on the information line.
   const harbour = start.find(n => n.name === 'Harbour');
