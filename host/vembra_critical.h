@@ -25,7 +25,8 @@ enum {
     VEMBRA_CRITICAL_UNAVAILABLE = 1,  /* no provider, or the toolbox is not loaded */
     VEMBRA_CRITICAL_BAD_ARGUMENT = 2, /* a size, an end or a weight out of range */
     VEMBRA_CRITICAL_NO_MEMORY = 3,
-    VEMBRA_CRITICAL_INTERRUPTED = 4,  /* the host's interrupt flag was raised (and is taken) */
+    VEMBRA_CRITICAL_INTERRUPTED = 4,  /* the host's interrupt flag was raised; it stays raised,
+                                         so the statement running (if any) stops too */
     VEMBRA_CRITICAL_FAILED = 5        /* the computation failed; err says why */
 };
 

@@ -1,8 +1,8 @@
 // The graph window's "Critical" command and the host service under it:
 // the service's argument checks, the window's message when no provider
 // is installed, and Ctrl-C stopping the real provider (tavolib loaded as
-// a plug-in), which leaves the highlight and the flag as they were before
-// the command, less the taken interrupt.
+// a plug-in), which leaves the highlight as it was and the flag raised
+// for the statement that chose the menu.
 #include "graph_draw_fixture.h"
 #include "host/libvembra.h"
 #include "host/vembra_critical.h"
@@ -79,7 +79,7 @@ TEST_F(CriticalWindow, WithoutTheToolboxSaysSoAndChangesNothing) {
     EXPECT_EQ(pg->hilited_arc_number, 1);
 }
 
-TEST_F(CriticalWindow, CtrlCStopsTheComputationAndIsTaken) {
+TEST_F(CriticalWindow, CtrlCStopsTheComputationAndKeepsTheFlag) {
     vembra::load_plugin_file(std::string(VEMBRA_BUILD_PLUGIN_DIR) + "/tavolib.so");
     vembra::lang::install_critical_service();
     // Unstopped first: the ring of mean 3 is critical.
@@ -91,7 +91,7 @@ TEST_F(CriticalWindow, CtrlCStopsTheComputationAndIsTaken) {
     vembra_request_interrupt();
     ShowCritical(pg);
     EXPECT_EQ(info(), "VemGraph 1.0 : Critical: interrupted");
-    EXPECT_EQ(vembra_take_interrupt(), 0);
+    EXPECT_EQ(vembra_take_interrupt(), 1); // still up, for the statement that chose the menu
     EXPECT_EQ(pg->hilited_arc_number, 1);
     EXPECT_TRUE(ring[1]->hilited);
     EXPECT_TRUE(dialogs.asked.empty());

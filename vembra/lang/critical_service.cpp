@@ -34,8 +34,7 @@ int failed(char *err, size_t errlen, int code, const char *text) {
 int from_spectral(int code, char *err, size_t errlen) {
     switch (code) {
     case MP_SPECTRAL_NO_MEMORY: return failed(err, errlen, VEMBRA_CRITICAL_NO_MEMORY, "not enough memory");
-    case MP_SPECTRAL_STOPPED:
-        vembra_take_interrupt();
+    case MP_SPECTRAL_STOPPED: // the flag stays up: the statement running stops too
         return failed(err, errlen, VEMBRA_CRITICAL_INTERRUPTED, "interrupted");
     case MP_SPECTRAL_ITERATION_LIMIT:
         return failed(err, errlen, VEMBRA_CRITICAL_FAILED, "Howard reached its iteration limit");
