@@ -39,7 +39,8 @@ typedef struct {
 /*
  * The arcs tail[k] -> head[k] of weight weight[k], k < arc_count, between
  * the nodes 1..node_count (parallel arcs and loops allowed; weights
- * finite).  critical[k] (arc_count bytes) becomes 1 when arc k lies on a
+ * finite, and node_count of them must add up without overflow: |weight|
+ * at most DBL_MAX / 8 / node_count).  critical[k] (arc_count bytes) becomes 1 when arc k lies on a
  * critical circuit: its entry A(head, tail) is critical and its weight is
  * that entry (a lighter parallel arc is not critical), else 0.  On any
  * code but VEMBRA_CRITICAL_OK, critical and result are untouched and err

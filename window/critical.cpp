@@ -61,7 +61,7 @@ Weighted weighted_arcs(const Graph *g) {
 } // namespace
 
 extern "C" void ShowCritical(PlexorGraph *pg) {
-    if (!pg || !pg->graph || !pg->graph->nodes->head)
+    if (!pg || !pg->graph)
         return;
     const Weighted w = weighted_arcs(pg->graph);
     std::vector<unsigned char> critical(w.arcs.size());

@@ -11,6 +11,7 @@
 #include "window/dialog.h"
 #include "window/modes.h"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -31,6 +32,8 @@ TEST(CriticalService, RefusesBadArgumentsBeforeAnyProvider) {
         {"tail 0", 2, 1, 0, 1, 1.0},        {"head past the nodes", 2, 1, 1, 3, 1.0},
         {"NaN weight", 2, 1, 1, 2, NAN},    {"+Inf weight", 2, 1, 1, 2, INFINITY},
         {"-Inf weight", 2, 1, 1, 2, -INFINITY},
+        {"two weights overflow", 2, 1, 1, 2, DBL_MAX / 8},
+        {"two weights overflow below", 2, 1, 1, 2, -DBL_MAX / 8},
     };
     for (const BadCall &c : cases) {
         unsigned char critical = 7;
@@ -47,6 +50,13 @@ TEST(CriticalService, RefusesBadArgumentsBeforeAnyProvider) {
     vembra_critical_result result{};
     EXPECT_EQ(vembra_critical_arcs(2, 1, nullptr, nullptr, nullptr, nullptr, &result, nullptr, 0),
               VEMBRA_CRITICAL_BAD_ARGUMENT);
+    // The largest weights that add up: past the checks, to the provider.
+    vembra_set_critical_provider(nullptr);
+    const int tail = 1, head = 2;
+    const double weight = DBL_MAX / 8 / 2;
+    unsigned char critical = 0;
+    EXPECT_EQ(vembra_critical_arcs(2, 1, &tail, &head, &weight, &critical, &result, nullptr, 0),
+              VEMBRA_CRITICAL_UNAVAILABLE);
 }
 
 class CriticalWindow : public GraphWindow {
