@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -126,6 +127,19 @@ void BM_StatementFillColumns(benchmark::State &state) {
 BENCHMARK(BM_StatementFillColumns)
     ->Args({400, 1})->Args({4000, 1})->Args({400, 0})->Args({4000, 0})
     ->Unit(benchmark::kMillisecond);
+
+// K appends of a column to a 250 x 1 X: linear in K when each append
+// costs its column (plus amortised growth), quadratic when it costs X.
+void BM_StatementAppendColumns(benchmark::State &state) {
+    if (!plugins_ready(state))
+        return;
+    vembra::lang::Interpreter in;
+    in.set_variable("x", random_maxplus(250, 1, 5));
+    const std::string loop = "X = x; for k = 1:" + std::to_string(state.range(0)) + ", X(:, $ + 1) = x; end";
+    for (auto _ : state)
+        in.run_source(loop, "bench");
+}
+BENCHMARK(BM_StatementAppendColumns)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

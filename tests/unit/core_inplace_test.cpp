@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace vembra;
@@ -186,6 +187,66 @@ TEST_F(InPlace, ACallShortOfRoomRunsAgainWithoutTheParkedCopy) {
     EXPECT_EQ(runs, 1) << "without a parked copy there is nothing to gain by running again";
 }
 
+// Insertions past the last column widen the target before the gateway
+// runs, so that it changes the target where it lies.  This gateway writes
+// A(i, j) = b into the named slot, then ends as `ending` says.
+int insert_two_gateway(void) {
+    const int first = vstk_.stack_top - com_.rhs_count + 1;
+    const int i = int(stk(sadr(iadr(variable_start(first)) + 4)));
+    const int j = int(stk(sadr(iadr(variable_start(first + 1)) + 4)));
+    const double b = stk(sadr(iadr(variable_start(first + 2)) + 4));
+    const int ref_il = iadr(variable_start(first + 3));
+    const int il = iadr(istk(ref_il + 1));
+    if (i > istk(il + 1) || j > istk(il + 2))
+        throw std::runtime_error("the target was not widened first");
+    stk(sadr(il + 4) + (j - 1) * istk(il + 1) + i - 1) = b;
+    int code = ending == End::ShapeError ? 15 : 999;
+    if (ending == End::ShapeError || ending == End::ErrorAfterWrite)
+        return error_(&code);
+    if (ending == End::ThrowAfterWrite)
+        throw std::runtime_error("lost its way");
+    istk(ref_il) = -1;
+    istk(ref_il + 1) = -1;
+    istk(ref_il + 3) = 0;
+    vstk_.stack_top = first + 3;
+    return 0;
+}
+
+TEST_F(InPlace, AppendedColumnsKeepTheMatrixParkedAndAFailureTakesThemBack) {
+    g.matops = insert_two_gateway;
+    Value a = Value::matrix(2, 1);
+    a.type = 257;
+    a.re = {1, 2};
+    auto put = [&](int i, int j, double b) {
+        OperatorCall call;
+        call.code = 2;
+        call.operands = {Value::scalar(i), Value::scalar(j), Value::scalar(b)};
+        call.target = &a;
+        call.target_only = true;
+        detail::route_operator(call, g);
+    };
+    for (int j = 2; j <= 40; ++j) {
+        put(1, j, j);
+        ASSERT_TRUE(is_parked(a)) << "column " << j;
+    }
+    EXPECT_EQ(a.cols, 40);
+    EXPECT_EQ(a.re[2 * 39], 40);
+    EXPECT_EQ(a.re[2 * 39 + 1], -INFINITY);
+    for (End end : {End::ErrorAfterWrite, End::ThrowAfterWrite, End::ShapeError}) {
+        const std::vector<double> before = a.re;
+        ending = end;
+        EXPECT_THROW(put(2, 45, 9), VemError);
+        EXPECT_EQ(a.cols, 40);
+        EXPECT_EQ(a.re, before);
+        EXPECT_FALSE(has_parked());
+        EXPECT_TRUE(arena_empty());
+        ending = End::Marker;
+        put(2, 3, 7); // laid afresh, not the half-written slot
+        EXPECT_EQ(a.re[5], 7);
+        EXPECT_EQ(a.re[2 * 39 + 1], -INFINITY);
+    }
+}
+
 // Operators on named max-plus variables pass them by reference: laid once
 // in the named area and kept there (parked) for the next statements.  A
 // gateway below reads both referenced operands, writes their element-wise
@@ -302,6 +363,24 @@ TEST_F(NamedOperands, OperandsThatAreNotDenseMaxplusAreCopiedAsBefore) {
     call.named = {&b, &b};
     detail::route_operator(call, g);
     EXPECT_FALSE(first_by_reference);
+}
+
+TEST_F(NamedOperands, CopiesOfOtherValuesGiveWayWhenTheyCrowdTheArena) {
+    set_stack_size(200);
+    auto row = [](double x) { return mp_row(std::vector<double>(40, x)); };
+    const Value a = row(1), b = row(2), c = row(3), d = row(4);
+    sum(a, b);
+    sum(c, b);
+    ASSERT_TRUE(is_parked(a) && is_parked(b) && is_parked(c));
+    EXPECT_EQ(sum(d, b).re, std::vector<double>(40, 4)); // a and c go, b moves up to the top
+    EXPECT_FALSE(is_parked(a));
+    EXPECT_FALSE(is_parked(c));
+    ASSERT_TRUE(is_parked(b) && is_parked(d));
+    EXPECT_EQ(seen_positions[1], stack_size() + 1 - 42) << "b was not moved up";
+    EXPECT_EQ(sum(b, a).re, std::vector<double>(40, 2)) << "b's moved copy lost its values";
+    EXPECT_EQ(sum(d, d).re, std::vector<double>(40, 4));
+    drop_parked();
+    set_stack_size(kDefaultStackSize);
 }
 
 // Through the interpreter and the real plug-in.

@@ -7,6 +7,7 @@
 #include "host/vembra_numerics.h"
 #include "vembra/core/arena.h"
 #include "vembra/core/call_frame.h"
+#include "vembra/core/growth.h"
 
 #include <algorithm>
 #include <optional>
@@ -288,21 +289,34 @@ std::optional<Value> finish(CallFrame &frame, int (*gateway)(void), int code, in
     return call.target_only ? Value() : *call.target;
 }
 
-// One call of an operator gateway; nullopt when a declinable gateway
-// declined (negated function_number).
-std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, OperatorCall &call,
-                             const Gateways &g, bool declinable) {
-    CallFrame frame(operator_name(code));
+// Before `wanted` doubles are laid afresh with the named values `keep`:
+// parked copies of other values give way when they crowd the arena
+// (they may stand for values long gone).
+void crowded_named_area(std::int64_t wanted, const std::vector<const Value *> &keep) {
+    if (parked_full() || std::int64_t(free_end()) - variable_start(vstk_.stack_top + 1) < wanted)
+        evict_parked_except(keep);
+}
+
+// Lays the operands of one call (the matrix of an insertion or an
+// extraction as a named variable) and runs it.  `grown`: the insertion's
+// target was just widened, so its slot gets room to grow again in place.
+std::optional<Value> lay_and_finish(CallFrame &frame, int (*gateway)(void), int code, int sent_code,
+                                    OperatorCall &call, const Gateways &g, bool declinable, bool grown) {
     int named = 0;
     std::int64_t laid = 0;
     for (const Value &v : call.operands)
         laid += value_doubles(v) + 2;
     const Value *matrix = code == 2 ? call.target : code == 3 ? call.source : nullptr;
-    if (matrix != nullptr && !is_parked(*matrix))
+    if (matrix != nullptr && !is_parked(*matrix)) {
         laid += value_doubles(*matrix);
+        crowded_named_area(laid + (grown ? value_doubles(*matrix) : 0), {matrix});
+    }
     room_for(laid);
     if (code == 2) {
-        named = lay_named(*call.target);
+        // Room to double, from at most half of what the call leaves free.
+        const std::int64_t left = std::int64_t(free_end()) - variable_start(vstk_.stack_top + 1) - laid;
+        const std::int64_t spare = grown ? std::min(value_doubles(*call.target), left / 2) : 0;
+        named = is_parked(*call.target) ? take_parked(*call.target) : (take_all_parked(), write_named(*call.target, spare));
         for (const Value &v : call.operands)
             push_value(v);
         push_reference(named);
@@ -322,17 +336,33 @@ std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, Oper
     }
     if (named == 0)
         return finish(frame, gateway, code, sent_code, call, g, declinable, 0);
-    // The gateway writes into the named slot: a failure leaves it
-    // unknown, so a parked copy is dropped.
+    std::optional<Value> result = finish(frame, gateway, code, sent_code, call, g, declinable, named);
+    if (code == 3)
+        park_named(named, index_matrix(call));
+    else if (!is_parked(*call.target))
+        forget_parked(named); // a new result replaced the target: the slot is stale
+    return result;
+}
+
+// One call of an operator gateway; nullopt when a declinable gateway
+// declined (negated function_number).
+std::optional<Value> attempt(int (*gateway)(void), int code, int sent_code, OperatorCall &call,
+                             const Gateways &g, bool declinable) {
+    CallFrame frame(operator_name(code));
+    // An insertion past the last column widens the target first, so that
+    // the gateway changes it where it lies.
+    Widening widening;
+    if (code == 2)
+        widening = widen_for_insertion(call.operands, *call.target, stack_size());
     try {
-        std::optional<Value> result = finish(frame, gateway, code, sent_code, call, g, declinable, named);
-        if (code == 3)
-            park_named(named, index_matrix(call));
-        else if (!is_parked(*call.target))
-            forget_parked(named); // a new result replaced the target: the slot is stale
-        return result;
+        return lay_and_finish(frame, gateway, code, sent_code, call, g, declinable, widening.grown);
     } catch (...) {
-        drop_parked();
+        // The gateway may have half written a named slot: parked copies
+        // are dropped, and the target is as it was.
+        if (widening.grown)
+            widening.undo(*call.target);
+        if (widening.grown || vstk_.stack_bottom < VEMBRA_MAXVARS)
+            drop_parked();
         throw;
     }
 }
@@ -367,6 +397,8 @@ std::optional<Value> attempt_by_reference(OperatorCall &call, const Gateways &g)
             fresh += value_doubles(v);
     }
     const std::int64_t extra = result_doubles(call) + 2 * std::int64_t(n) + 8;
+    if (fresh > 0)
+        crowded_named_area(fresh + extra, call.named);
     const std::int64_t used = variable_start(vstk_.stack_top + 1);
     if (used + fresh + extra > free_end()) {
         if (used + all + extra > std::int64_t(stack_.size) + 1)

@@ -353,6 +353,61 @@ void park_named(int k, const Value &v) {
     v.park_stamp = parked.at[i].stamp;
 }
 
+bool parked_full() { return parked_valid() && parked.count >= kMaxParked; }
+
+void evict_parked_except(const std::vector<const Value *> &keep) {
+    if (!parked_valid() || parked.taken)
+        return;
+    ParkedSet kept = parked;
+    kept.count = 0;
+    int top = parked.at[0].end;
+    for (int i = 0; i < parked.count; ++i) {
+        const Parked &p = parked.at[i];
+        bool wanted = false;
+        for (const Value *v : keep)
+            wanted = wanted || (v != nullptr && parked_index(*v) == i);
+        if (!wanted)
+            continue;
+        // Up into the room freed above: the entries below have not moved.
+        const int length = p.end - p.start;
+        if (top != p.end)
+            std::memmove(&stk(top - length), &stk(p.start), std::size_t(length) * sizeof(double));
+        kept.at[kept.count] = p;
+        kept.at[kept.count].start = top - length;
+        kept.at[kept.count].end = top;
+        ++kept.count;
+        top -= length;
+    }
+    parked = kept;
+    if (parked.count == 0)
+        parked = ParkedSet();
+    if (arena_empty())
+        variable_start(VEMBRA_MAXVARS) = parked_low();
+}
+
+void widen_named(Value &v, int cols, double fill) {
+    const int i = parked_index(v);
+    const std::int64_t before = std::int64_t(v.re.size());
+    const std::int64_t after = std::int64_t(v.rows) * cols;
+    v.re.resize(std::size_t(after), fill);
+    v.cols = cols;
+    if (i < 0)
+        return;
+    Parked &p = parked.at[i];
+    const int il = iadr(p.start);
+    const std::int64_t data = sadr(il + 4);
+    if (data + after > p.end) {
+        p.stamp = 0; // no room in its slot: laid afresh
+        trim_parked();
+        return;
+    }
+    for (std::int64_t k = before; k < after; ++k)
+        stk(data + k) = fill;
+    istk(il + 2) = cols;
+    p.data = v.re.data();
+    p.cols = cols;
+}
+
 void forget_parked(int k) {
     const int i = VEMBRA_MAXVARS - 1 - k;
     if (!parked_valid() || i < 0 || i >= parked.count)
@@ -453,7 +508,7 @@ int push_value(const Value &v) {
     return k;
 }
 
-int write_named(const Value &v) {
+int write_named(const Value &v, std::int64_t spare) {
     if (stack_.data == nullptr)
         reset_arena();
     const int k = vstk_.stack_bottom - 1;
@@ -461,8 +516,10 @@ int write_named(const Value &v) {
         throw VemError(18, error_message(18));
     check_shape(v);
     const std::int64_t size = value_doubles(v);
-    const std::int64_t start = std::int64_t(free_end()) - size;
     const std::int64_t used = variable_start(vstk_.stack_top + 1);
+    std::int64_t start = std::int64_t(free_end()) - size - (spare > 0 ? spare : 0);
+    if (start < used)
+        start = std::int64_t(free_end()) - size; // the spare room is a wish, not a need
     if (start < used)
         no_room(used - start);
     variable_start(k) = int(start);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vembra {
 
@@ -52,7 +53,9 @@ void write_value(int k, const Value &v);
 int push_value(const Value &v);
 // Lays v in the named area (one number below stack_bottom, its data just
 // below the previous named variable) and returns its variable number.
-int write_named(const Value &v);
+// `spare` doubles of room are left after its data when they fit (a slot
+// that can grow where it is); the variable's size counts them.
+int write_named(const Value &v, std::int64_t spare = 0);
 // Writes variable k as a reference to variable `target` (usually a named
 // one): type word -(target's type), position, variable number, size.
 void write_reference(int k, int target);
@@ -99,6 +102,19 @@ void take_all_parked();
 int take_parked(const Value &v);
 // Keeps named variable k on the arena after the call, in step with v.
 void park_named(int k, const Value &v);
+// Gives the full matrix v columns up to `cols` (new elements `fill`).
+// When v is parked and its slot has room after the data, the parked copy
+// grows with it where it lies and stays in step; otherwise it is
+// forgotten.  The vector's own growth is geometric, so repeated widening
+// costs what it adds, amortised.
+void widen_named(Value &v, int cols, double fill);
+// True when no more copies can be parked.
+bool parked_full();
+// Before a call lays new values in the named area: drops the parked
+// copies that none of `keep` is in step with (they may belong to values
+// long gone) and moves the others up to close the gaps.  Only between
+// calls or before take_all_parked.
+void evict_parked_except(const std::vector<const Value *> &keep);
 // Named variable k is no longer in step with any value.
 void forget_parked(int k);
 // Forgets every parked copy: the whole arena is free space again.
