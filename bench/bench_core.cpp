@@ -98,10 +98,14 @@ void BM_StatementInsertColumn(benchmark::State &state) { run_on_square(state, "A
 BENCHMARK(BM_StatementInsertColumn)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 
 void BM_StatementTranspose(benchmark::State &state) { run_on_square(state, "C = A';"); }
-BENCHMARK(BM_StatementTranspose)->Args({1024, 1})->Args({2048, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementTranspose)
+    ->Args({1024, 1})->Args({2048, 1})->Args({1024, 0})->Args({2048, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StatementSum(benchmark::State &state) { run_on_square(state, "C = A + B;"); }
-BENCHMARK(BM_StatementSum)->Args({1024, 1})->Args({2048, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementSum)
+    ->Args({1024, 1})->Args({2048, 1})->Args({1024, 0})->Args({2048, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StatementProduct(benchmark::State &state) { run_on_square(state, "C = A * B;"); }
 BENCHMARK(BM_StatementProduct)->Args({1024, 1})->Args({2048, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -170,6 +174,19 @@ void BM_BareSum(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_BareSum)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+// The plain sum's peer: one pass writing a + b into a buffer made before.
+void BM_BarePlainSum(benchmark::State &state) {
+    const int n = int(state.range(0));
+    vembra::Value a = bench_statements::random_maxplus(n, n, 1), b = bench_statements::random_maxplus(n, n, 2);
+    std::vector<double> c(std::size_t(n) * n);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < c.size(); ++k)
+            c[k] = a.re[k] + b.re[k];
+        benchmark::DoNotOptimize(c.data());
+    }
+}
+BENCHMARK(BM_BarePlainSum)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 void BM_BareProduct(benchmark::State &state) {
     int n = int(state.range(0));

@@ -32,10 +32,19 @@ bool broadcast_shape(const Value &a, const Value &b, int &rows, int &cols) {
     raise(code, detail);
 }
 
+// v itself when it holds numbers already, else its numbers made in
+// `made`: an operand is not copied only to be read.
+const Value &numbers_of(const Value &v, Value &made, const char *what) {
+    if (v.kind == Kind::Matrix && v.type == 1) return v;
+    made = to_numeric(v, what);
+    return made;
+}
+
 // Applies f to paired elements (real or complex), broadcasting a 1x1 side.
 template <class RealF, class CplxF>
 Value arith(const Value &a0, const Value &b0, const std::string &op, int code, RealF fr, CplxF fc) {
-    Value a = to_numeric(a0, op.c_str()), b = to_numeric(b0, op.c_str());
+    Value made_a, made_b;
+    const Value &a = numbers_of(a0, made_a, op.c_str()), &b = numbers_of(b0, made_b, op.c_str());
     int rows, cols;
     if (!broadcast_shape(a, b, rows, cols)) shape_fault(code, op, a, b);
     std::int64_t n = std::int64_t(rows) * cols;
@@ -110,7 +119,8 @@ Value compare_strings(const std::string &op, const Value &a, const Value &b) {
 
 template <class F>
 Value compare(const std::string &op, const Value &a0, const Value &b0, F f, bool on_complex) {
-    Value a = to_numeric(a0, op.c_str()), b = to_numeric(b0, op.c_str());
+    Value made_a, made_b;
+    const Value &a = numbers_of(a0, made_a, op.c_str()), &b = numbers_of(b0, made_b, op.c_str());
     int rows, cols;
     if (!broadcast_shape(a, b, rows, cols)) shape_fault(kErrShape, op, a, b);
     Value r = bool_matrix(rows, cols);
@@ -123,7 +133,8 @@ Value compare(const std::string &op, const Value &a0, const Value &b0, F f, bool
 }
 
 Value logic(const std::string &op, const Value &a0, const Value &b0) {
-    Value a = to_numeric(a0, op.c_str()), b = to_numeric(b0, op.c_str());
+    Value made_a, made_b;
+    const Value &a = numbers_of(a0, made_a, op.c_str()), &b = numbers_of(b0, made_b, op.c_str());
     int rows, cols;
     if (!broadcast_shape(a, b, rows, cols)) shape_fault(kErrShape, op, a, b);
     Value r = bool_matrix(rows, cols);
