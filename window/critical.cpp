@@ -8,6 +8,7 @@
 #include "window/draw_host.h"
 #include "window/modes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -27,8 +28,7 @@ void say(PlexorGraph *pg, const char *text, int skipped) {
     SetTitle(pg->window, pg->mode, line);
 }
 
-// The arcs with a finite time, their ends numbered 1..n in the order of
-// the node list.
+// The arcs with a finite time and their ends' indices 1..nodes.
 struct Weighted {
     std::vector<Arc *> arcs;
     std::vector<int> tail, head;
@@ -36,23 +36,52 @@ struct Weighted {
     int nodes = 0, skipped = 0;
 };
 
+// A node's index is its number, 1..node_number along the list as
+// RenumberGraph leaves them; a node whose number is out of range or taken
+// (never seen) gets one past them through a map.
+class NodeIndex {
+  public:
+    explicit NodeIndex(const Graph *g) : by_number_(static_cast<size_t>(std::max(g->node_number, 0)) + 1) {
+        count_ = static_cast<int>(by_number_.size()) - 1;
+        for (Mylink *cell = g->nodes->head; cell; cell = cell->next) {
+            const Node *node = static_cast<const Node *>(cell->element);
+            if (node->number >= 1 && node->number <= count_ && !by_number_[static_cast<size_t>(node->number)])
+                by_number_[static_cast<size_t>(node->number)] = node;
+            else
+                others_.emplace(node, count_ + 1 + static_cast<int>(others_.size()));
+        }
+    }
+    int size() const { return count_ + static_cast<int>(others_.size()); }
+    // 0 for a node that is not in the graph's list.
+    int operator()(const Node *node) const {
+        if (node && node->number >= 1 && node->number <= count_ && by_number_[static_cast<size_t>(node->number)] == node)
+            return node->number;
+        auto found = others_.find(node);
+        return found == others_.end() ? 0 : found->second;
+    }
+
+  private:
+    std::vector<const Node *> by_number_;
+    std::unordered_map<const Node *, int> others_;
+    int count_ = 0;
+};
+
 Weighted weighted_arcs(const Graph *g) {
     Weighted w;
-    std::unordered_map<const Node *, int> index;
-    for (Mylink *cell = g->nodes->head; cell; cell = cell->next)
-        index.emplace(static_cast<const Node *>(cell->element), ++w.nodes);
+    const NodeIndex index(g);
+    w.nodes = index.size();
     for (Mylink *cell = g->arcs->head; cell; cell = cell->next) {
         Arc *arc = static_cast<Arc *>(cell->element);
-        auto t = index.find(arc->tail), h = index.find(arc->head);
-        if (t == index.end() || h == index.end())
+        int t = index(arc->tail), h = index(arc->head);
+        if (t == 0 || h == 0)
             continue; // an arc without both ends is no part of any circuit
         if (!std::isfinite(arc->cost)) {
             w.skipped += 1;
             continue;
         }
         w.arcs.push_back(arc);
-        w.tail.push_back(t->second);
-        w.head.push_back(h->second);
+        w.tail.push_back(t);
+        w.head.push_back(h);
         w.time.push_back(arc->cost);
     }
     return w;

@@ -96,6 +96,17 @@ TEST_F(CriticalWindow, CtrlCStopsTheComputationAndKeepsTheFlag) {
     ShowCritical(pg);
     EXPECT_EQ(info(), "VemGraph 1.0 : Critical: lambda = 3, 1 critical component, 2 arcs");
     EXPECT_EQ(pg->hilited_arc_number, 2);
+    // Node numbers out of step with the list (out of range, or taken)
+    // still give each node its own index.
+    const int own = ring[0]->tail->number;
+    for (int number : {5, ring[0]->head->number}) {
+        UnhiliteAll(pg);
+        ring[0]->tail->number = number;
+        ShowCritical(pg);
+        EXPECT_EQ(info(), "VemGraph 1.0 : Critical: lambda = 3, 1 critical component, 2 arcs") << number;
+        EXPECT_EQ(pg->hilited_arc_number, 2) << number;
+    }
+    ring[0]->tail->number = own;
     UnhiliteAll(pg);
     HiliteArc(pg, ring[1]);
     vembra_request_interrupt();

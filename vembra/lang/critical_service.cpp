@@ -42,14 +42,21 @@ int from_spectral(int code, char *err, size_t errlen) {
     }
 }
 
+// The arcs 0..m-1 in a stable order of key[k] (1..n): a counting pass.
+std::vector<int> stable_by(int n, const std::vector<int> &arcs, const int *key) {
+    std::vector<int> start(static_cast<size_t>(n) + 2, 0), out(arcs.size());
+    for (int k : arcs) start[static_cast<size_t>(key[k]) + 1] += 1;
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    for (int k : arcs) out[static_cast<size_t>(start[static_cast<size_t>(key[k])]++)] = k;
+    return out;
+}
+
 // Row head - 1, column tail - 1; entry_of[k] is arc k's entry.
 MatrixRows arcs_by_rows(int n, int m, const int *tail, const int *head, const double *weight,
                         std::vector<int> &entry_of) {
     std::vector<int> order(static_cast<size_t>(m));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return head[a] != head[b] ? head[a] < head[b] : tail[a] < tail[b];
-    });
+    order = stable_by(n, stable_by(n, order, tail), head); // by head, then tail
     MatrixRows rows;
     rows.rows = rows.cols = n;
     rows.start.assign(static_cast<size_t>(n) + 1, 0);
