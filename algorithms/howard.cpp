@@ -112,6 +112,9 @@ extern "C" int Howard(const int *ij, const double *A, int nnodes, int narcs, dou
         return code;
     }
     policy::build_inverse();
+    // The traced runs print every list: they keep the full passes.
+    if (verbosemode == 0)
+        policy::list_entered_nodes();
 
     // Iteration.
     bool changed;

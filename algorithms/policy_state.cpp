@@ -21,12 +21,14 @@ static bool allocate_working_arrays(bool with_durations)
 {
     State &s = state;
     const std::size_t n = static_cast<std::size_t>(s.nnodes);
-    const std::size_t ndoubles = with_durations ? 5 : 3;
-    const std::size_t nints = 2;
+    // Howard keeps the weights of its records in an array too (weight),
+    // where Semi_Howard has the durations.
+    const std::size_t ndoubles = with_durations ? 5 : 4;
+    const std::size_t nints = 3;
     // Records first, then doubles, then ints, then bytes: every part stays
     // aligned.
     const std::size_t bytes_per_node =
-        sizeof(State::Node) + ndoubles * sizeof(double) + nints * sizeof(int) + 1;
+        sizeof(State::Node) + ndoubles * sizeof(double) + nints * sizeof(int) + 2;
     void *block = n > SIZE_MAX / bytes_per_node ? nullptr : allocate_zeroed(n, bytes_per_node);
     if (block == nullptr) {
         printf("error in Howard... memory allocation failed...\n");
@@ -40,10 +42,15 @@ static bool allocate_working_arrays(bool with_durations)
     s.v_old = d + 2 * n;
     s.t = with_durations ? d + 3 * n : nullptr;
     s.new_t = with_durations ? d + 4 * n : nullptr;
+    s.weight = with_durations ? nullptr : d + 3 * n;
     int *i = reinterpret_cast<int *>(d + ndoubles * n);
     s.new_pi = i;
     s.inv_last = i + n;
+    s.entered_nodes = i + 2 * n;
+    s.nentered = 0;
+    s.only_entered = false;
     s.changed = reinterpret_cast<unsigned char *>(i + nints * n);
+    s.entered = s.changed + n;
     return true;
 }
 
@@ -53,9 +60,11 @@ void release_working_arrays()
     std::free(s.block);
     s.block = nullptr;
     s.node = nullptr;
-    s.new_c = s.chi_old = s.v_old = s.t = s.new_t = nullptr;
-    s.new_pi = s.inv_last = nullptr;
-    s.changed = nullptr;
+    s.new_c = s.chi_old = s.v_old = s.t = s.new_t = s.weight = nullptr;
+    s.new_pi = s.inv_last = s.entered_nodes = nullptr;
+    s.nentered = 0;
+    s.only_entered = false;
+    s.changed = s.entered = nullptr;
 }
 
 void gather_weights(double *out)
@@ -129,9 +138,70 @@ int check_and_allocate(bool with_durations, bool *allocated)
     return code;
 }
 
+void list_entered_nodes()
+{
+    State &s = state;
+    State::Node *const node = s.node;
+    for (int k = 0; k < s.narcs; ++k)
+        s.entered[s.ij[2 * k + 1]] = 1;
+    for (int i = 0; i < s.nnodes; ++i) {
+        node[s.pi[i]].npred += 1;
+        s.weight[i] = node[i].c;
+    }
+    int m = 0;
+    for (int j = 0; j < s.nnodes; ++j)
+        if (s.entered[j])
+            s.entered_nodes[m++] = j;
+    s.nentered = m;
+    s.only_entered = true;
+}
+
+// Node i, of policy successor j, at the end of j's list unless it is a
+// leaf; its own succ and list link are set.
+static inline void append_to_inverse(State::Node *node, int *inv_last, int i, int j)
+{
+    node[i].succ = j;
+    node[i].inv_next = -1;
+    if (!node[i].has_pred)
+        return;
+    if (node[j].inv_first == -1)
+        node[j].inv_first = i;
+    else
+        node[inv_last[j]].inv_next = i;
+    inv_last[j] = i;
+}
+
+// build_inverse once list_entered_nodes has run: the same lists, since the
+// nodes no arc enters are never in a list nor the head of one, and their
+// records already hold what the full build would write (their succ is
+// kept by the update, and so are the counts that give has_pred).
+static void build_inverse_of_entered()
+{
+    const State &s = state;
+    State::Node *const node = s.node;
+    int *const inv_last = s.inv_last;
+    const int *const pi = s.pi;
+    const int *const entered = s.entered_nodes;
+    const int m = s.nentered;
+    for (int e = 0; e < m; ++e) {
+        State::Node &y = node[entered[e]];
+        y.inv_first = -1;
+        y.has_pred = y.npred > 0;
+        y.visited = 0;
+        y.color = 0;
+        inv_last[entered[e]] = -1;
+    }
+    for (int e = 0; e < m; ++e)
+        append_to_inverse(node, inv_last, entered[e], pi[entered[e]]);
+}
+
 void build_inverse()
 {
     const State &s = state;
+    if (s.only_entered) {
+        build_inverse_of_entered();
+        return;
+    }
     const int n = s.nnodes;
     if (s.verbosemode > 1)
         printf("BUILDING INVERSE\n");
@@ -155,18 +225,8 @@ void build_inverse()
         for (int i = 0; i < n; ++i)
             node[pi[i]].has_pred = 1;
     // Appending in increasing i keeps every list in increasing order.
-    for (int i = 0; i < n; ++i) {
-        const int j = pi[i];
-        node[i].succ = j;
-        node[i].inv_next = -1;
-        if (!node[i].has_pred)
-            continue;
-        if (node[j].inv_first == -1)
-            node[j].inv_first = i;
-        else
-            node[inv_last[j]].inv_next = i;
-        inv_last[j] = i;
-    }
+    for (int i = 0; i < n; ++i)
+        append_to_inverse(node, inv_last, i, pi[i]);
     if (s.verbosemode > 1) {
         printf("DISPLAYING INVERSE nnodes=%d\n", n);
         for (int j = 0; j < n; ++j)

@@ -38,9 +38,10 @@ struct State {
         int inv_first; // first predecessor in the policy graph, -1 none
         int inv_next;  // next predecessor of the same successor, -1 end
         int succ;      // pi of this node, copied when the inverse is built
-        int visited;   // bias set in the current value determination
         int color;     // component number, 0 = not yet reached
-        int has_pred;  // some node's policy leads here (set with the lists)
+        unsigned char visited;  // bias set in the current value determination
+        unsigned char has_pred; // some node's policy leads here (set with the lists)
+        int npred; // nodes whose policy leads here (kept only with only_entered)
     };
     Node *node = nullptr;
     double *new_c = nullptr;
@@ -48,11 +49,24 @@ struct State {
     double *v_old = nullptr;
     double *t = nullptr;     // Semi_Howard only
     double *new_t = nullptr; // Semi_Howard only
+    double *weight = nullptr; // Howard: every node's c, kept with only_entered
     int *new_pi = nullptr;
     int *inv_last = nullptr;
+    // The nodes that some arc enters, in increasing order, and their
+    // count; entered[x] is 1 for them.  No policy ever leads to the
+    // others: they are leaves of every policy graph, so a silent Howard
+    // leaves their records alone once the first inverse is built
+    // (only_entered), and keeps their arcs' weights in `weight` only.
+    int *entered_nodes = nullptr;
+    unsigned char *entered = nullptr;
+    int nentered = 0;
+    bool only_entered = false;
     // 1 where the improvement step gave the node another arc (new_c and
     // new_t hold its weight and duration only there); cleared by the update.
+    // The improvement lists those nodes in inv_last, free from then until
+    // the next inverse, nchanged of them.
     unsigned char *changed = nullptr;
+    int nchanged = 0;
     void *block = nullptr;
 };
 
@@ -87,6 +101,15 @@ int check_and_allocate(bool with_durations, bool *allocated);
 // order of the nodes instead of walking to each one (same values).
 void build_inverse();
 
+// Howard, silent: marks the nodes that some arc enters and lists them,
+// and counts each node's policy predecessors.  From then on build_inverse
+// and the value determination pass over the records of those nodes only
+// (the others keep has_pred = 0 and inv_first = inv_next = -1; the update
+// keeps the counts, and pi and weight stand for their succ and c); the
+// results are the same.
+// Call after the first build_inverse.
+void list_entered_nodes();
+
 // Copies the records' c into `out` (nnodes doubles), for the printers,
 // which take the policy's weights as an array.
 void gather_weights(double *out);
@@ -111,8 +134,10 @@ bool improve(bool with_durations);
 // Inputs whose gains are all zero or above epsilon are not touched.
 bool tighten_tolerance(bool with_durations);
 
-// Step "Update": the improved policy becomes the current one and v the
-// previous bias; the records take the weights of the changed nodes only.
+// Step "Update": the improved policy becomes the current one; only the
+// changed nodes are written.  The previous bias that the next value
+// determination keeps at the reference nodes is v itself (v_old is
+// only the improvement's running best).
 void update_policy(bool with_durations);
 
 // Step "End", once the iteration has stopped: releases the working arrays

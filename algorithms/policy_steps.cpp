@@ -119,8 +119,13 @@ bool visit(State &s, int s0, int k)
         s.lambda = weight / count;
     }
 
-    // The reference node keeps its bias of the previous iteration.
-    s.v[r] = s.v_old[r];
+    // The reference node keeps its bias of the previous iteration: still
+    // in v, which no walk of this one has reached yet, except in the first,
+    // which takes the initial policy's values.  Kept for the leaves too
+    // (chi_old is free until the improvement step).
+    const double kept = *s.NIterations == 0 ? s.v_old[r] : s.v[r];
+    s.v[r] = kept;
+    s.chi_old[k - 1] = kept;
     if constexpr (Semi)
         s.chi[r] = s.lambda;
     else
@@ -131,11 +136,20 @@ bool visit(State &s, int s0, int k)
 }
 
 // The bias of a leaf a of the policy graph (left out of the inverse lists),
-// once its successor's component has been visited: what the walk would
-// have given it as a cell of its successor's list.  Only the reference
-// node r has two biases during the walk: the cells of its list before its
+// once its successor x (of component k) has been visited: what the walk
+// would have given it as a cell of x's list.  Only the reference node r
+// has two biases during the walk: the cells of its list before its
 // circuit predecessor see the first (kept from the previous iteration),
-// the later ones the second.
+// the later ones the second.  c is the weight of a's arc.
+inline double leaf_bias(const State &s, int a, int x, int k, double c, double lambda_t)
+{
+    const bool first_bias = s.inv_last[k - 1] == x && a < s.new_pi[k - 1];
+    const double bias = first_bias ? s.chi_old[k - 1] : s.v[x];
+    return c - lambda_t + bias;
+}
+
+// The same for a leaf whose marks are read later: it is coloured and
+// marked visited.
 template <bool Semi>
 inline void set_leaf_bias(State &s, int a)
 {
@@ -145,16 +159,18 @@ inline void set_leaf_bias(State &s, int a)
     const int k = node[x].color;
     leaf.color = k;
     leaf.visited = 1;
-    const bool first_bias = s.inv_last[k - 1] == x && a < s.new_pi[k - 1];
-    const double bias = first_bias ? s.v_old[x] : s.v[x];
     if constexpr (Semi) {
         const double lambda = s.chi[x];
-        s.v[a] = leaf.c - lambda * s.t[a] + bias;
+        s.v[a] = leaf_bias(s, a, x, k, leaf.c, lambda * s.t[a]);
         s.chi[a] = lambda;
     } else {
-        s.v[a] = leaf.c - s.new_c[k - 1] + bias;
+        s.v[a] = leaf_bias(s, a, x, k, leaf.c, s.new_c[k - 1]);
     }
 }
+
+// How far ahead the passes in node or arc order fetch what they will read
+// at random places.
+constexpr int kAhead = 32;
 
 template <bool Semi>
 int determine_value_impl(State &s)
@@ -166,9 +182,21 @@ int determine_value_impl(State &s)
     // Every node starts neither visited nor coloured: build_inverse, which
     // always runs just before, has cleared both.
     State::Node *const node = s.node;
+    // With only_entered (plain Howard) the nodes that no arc enters are
+    // passed without their records, through pi and `weight`; the next
+    // entered node is entered_nodes[e].
+    const bool only_entered = !Semi && s.only_entered;
+    const int *const pi = s.pi;
+    const int m = s.nentered;
+    int e = 0;
+    int next_entered = only_entered && m > 0 ? s.entered_nodes[0] : n;
     int start = 0;
     int visits = 0;
     do {
+        // The walk starts from the record (its succ is kept up to date only
+        // for entered nodes).
+        if (only_entered && start != next_entered)
+            node[start].succ = pi[start];
         if (!visit<Semi>(s, start, s.component)) {
             // What the walks had written by now: the leaves of the visited
             // components too.
@@ -178,8 +206,9 @@ int determine_value_impl(State &s)
             return HOWARD_NONPOSITIVE_CIRCUIT;
         }
         visits = s.component;
-        // A leaf that starts a visit is coloured by its walk only.
-        if (!node[start].has_pred)
+        // A leaf that starts a visit is coloured by its walk only (one that
+        // no arc enters is met again by the scan below).
+        if (!(only_entered && start != next_entered) && !node[start].has_pred)
             set_leaf_bias<Semi>(s, start);
         // The next start is the first node no walk has reached; a leaf
         // whose successor has been visited belongs to that visit.  Each
@@ -189,6 +218,25 @@ int determine_value_impl(State &s)
         // memory; new_c is free until the improvement step and holds the
         // mean of component k at k - 1).
         for (; start < n; ++start) {
+            // The successors are spread over the whole array: fetch the
+            // ones a few nodes ahead, so that their misses overlap.
+            if (start + kAhead < n) {
+                const int y = pi[start + kAhead];
+                __builtin_prefetch(&node[y]);
+                __builtin_prefetch(&s.v[y]);
+            }
+            if (only_entered && start != next_entered) {
+                // Never in a list and its marks never read: it is reached
+                // exactly when its successor is.
+                const int y = pi[start];
+                const int k = node[y].color;
+                if (k == 0)
+                    break;
+                const double lambda = s.new_c[k - 1];
+                s.v[start] = leaf_bias(s, start, y, k, s.weight[start], lambda);
+                s.chi[start] = lambda;
+                continue;
+            }
             State::Node &x = node[start];
             if (x.color == 0) {
                 if (x.has_pred || node[x.succ].color == 0)
@@ -197,6 +245,8 @@ int determine_value_impl(State &s)
             }
             if constexpr (!Semi)
                 s.chi[start] = s.new_c[x.color - 1];
+            if (only_entered)
+                next_entered = ++e < m ? s.entered_nodes[e] : n;
         }
         ++s.component;
     } while (start < n);
@@ -223,7 +273,7 @@ double value_magnitude(const State &s)
 {
     double m = 0;
     for (int i = 0; i < s.nnodes; ++i)
-        for (double x : {s.node[i].c, s.v[i], s.chi[i]})
+        for (double x : {s.only_entered ? s.weight[i] : s.node[i].c, s.v[i], s.chi[i]})
             if (std::isfinite(x))
                 m = std::max(m, std::fabs(x));
     return m;
@@ -263,15 +313,24 @@ bool improve_impl(State &s)
     const bool per_arc = s.arc_tolerance;
     const double magnitude = per_arc ? value_magnitude(s) : 0.0;
 
-    // Save.  The new weights and durations are kept for the changed nodes
-    // only (marked in `changed`), so the records are not read for them.
-    std::memcpy(chi_old, chi, n * sizeof(double));
-    std::memcpy(v_old, v, n * sizeof(double));
-    std::memcpy(new_pi, s.pi, n * sizeof(int));
+    // Save.  The new arcs, weights and durations are kept for the changed
+    // nodes only (marked in `changed`): new_pi, new_c and new_t are read
+    // only there, and so is v_old, the best bias found so far (elsewhere
+    // it is v).  chi_old is read only when there are several components.
+    const bool one_component = *s.NComponents == 1;
+    if (!one_component)
+        std::memcpy(chi_old, chi, n * sizeof(double));
     unsigned char *const changed_arc = s.changed;
+    int *const changed_list = s.inv_last;
+    int nchanged = 0;
+    // Marks node i as changed, listed once.
+    auto mark = [&](int i) {
+        if (!changed_arc[i])
+            changed_list[nchanged++] = i;
+        changed_arc[i] = 1;
+    };
 
     bool changed = false;
-    const bool one_component = *s.NComponents == 1;
 
     // Cycle time: move a node towards a head of strictly greater cycle time.
     // An arc of weight minus infinity is no arc: it leads nowhere.
@@ -289,25 +348,31 @@ bool improve_impl(State &s)
                 new_pi[i] = j;
                 chi_old[i] = chi[j];
                 new_c[i] = A[k];
-                changed_arc[i] = 1;
+                mark(i);
                 if constexpr (Semi)
                     new_t[i] = tau[k];
             }
         }
     }
+    s.nchanged = nchanged;
     if (changed)
         return true;
 
     // Bias: among heads of the same cycle time, one that raises the bias by
     // more than the tolerance.
     for (int k = 0; k < narcs; ++k) {
+        if (k + kAhead < narcs)
+            __builtin_prefetch(&v[ij[2 * (k + kAhead) + 1]]);
         const int i = ij[2 * k];
         const int j = ij[2 * k + 1];
         if (!one_component && !(chi[j] == chi_old[i]))
             continue;
         const double a = bias_candidate<Semi>(s, k, i, j);
         const double tolerance = per_arc ? arc_epsilon<Semi>(s, magnitude, k, i, j) : epsilon;
-        if (v_old[i] + tolerance < a) {
+        // A change of the cycle-time pass above has returned: the marks
+        // here are the bias pass's own.
+        const double best = changed_arc[i] ? v_old[i] : v[i];
+        if (best + tolerance < a) {
             if (trace) {
                 printf("Improvement of the BIAS at node %d\n", i);
                 if constexpr (Semi)
@@ -322,11 +387,12 @@ bool improve_impl(State &s)
             v_old[i] = a;
             new_pi[i] = j;
             new_c[i] = A[k];
-            changed_arc[i] = 1;
+            mark(i);
             if constexpr (Semi)
                 new_t[i] = tau[k];
         }
     }
+    s.nchanged = nchanged;
     return changed;
 }
 
@@ -335,7 +401,7 @@ bool tighten_tolerance_impl(State &s)
 {
     if (s.arc_tolerance)
         return false;
-    // The bias step's own test; chi_old is chi and v_old is v once an
+    // The bias step's own test, on chi and v as they stand once an
     // iteration has changed nothing.
     const bool one_component = *s.NComponents == 1;
     const double magnitude = value_magnitude(s);
@@ -376,18 +442,32 @@ bool improve(bool with_durations)
 
 void update_policy(bool with_durations)
 {
-    State &s = state;
-    const std::size_t n = static_cast<std::size_t>(s.nnodes);
-    std::memcpy(s.pi, s.new_pi, n * sizeof(int));
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!s.changed[i])
+    const State &s = state;
+    unsigned char *const changed = s.changed;
+    const int *const changed_list = s.inv_last;
+    int *const pi = s.pi;
+    const int *const new_pi = s.new_pi;
+    State::Node *const node = s.node;
+    const double *const new_c = s.new_c;
+    const bool count = s.only_entered;
+    // Only the changed nodes differ (elsewhere new_pi was never written),
+    // each independently of the others: the list's order does not matter.
+    for (int e = 0; e < s.nchanged; ++e) {
+        const int i = changed_list[e];
+        changed[i] = 0;
+        if (count) {
+            node[pi[i]].npred -= 1;
+            node[new_pi[i]].npred += 1;
+            s.weight[i] = new_c[i];
+        }
+        pi[i] = new_pi[i];
+        if (count && !s.entered[i])
             continue;
-        s.changed[i] = 0;
-        s.node[i].c = s.new_c[i];
+        node[i].succ = new_pi[i];
+        node[i].c = new_c[i];
         if (with_durations)
             s.t[i] = s.new_t[i];
     }
-    std::memcpy(s.v_old, s.v, n * sizeof(double));
 }
 
 } // namespace tavolib::policy

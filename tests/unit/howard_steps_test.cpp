@@ -205,6 +205,39 @@ bool same_bits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The arcs in a random order, durations with them.
+void shuffle_arcs(std::mt19937 &gen, Graph &g)
+{
+    for (int k = g.narcs() - 1; k > 0; --k) {
+        const int q = std::uniform_int_distribution<int>(0, k)(gen);
+        std::swap(g.ij[2 * k], g.ij[2 * q]);
+        std::swap(g.ij[2 * k + 1], g.ij[2 * q + 1]);
+        std::swap(g.A[k], g.A[q]);
+        if (!g.tau.empty())
+            std::swap(g.tau[k], g.tau[q]);
+    }
+}
+
+// Runs the library and the plain steps on g and expects the same code and,
+// when it is HOWARD_OK, the same results bit for bit; returns the plain
+// steps' result.
+Result expect_as_plain_steps(const Graph &g, bool semi)
+{
+    const Result want = PlainSteps(g, semi).run();
+    const Result got = semi ? howardfix::run_semi(g) : howardfix::run_howard(g);
+    EXPECT_EQ(got.code, want.code);
+    if (got.code != want.code || want.code != HOWARD_OK)
+        return want;
+    EXPECT_EQ(got.pi, want.pi);
+    EXPECT_EQ(got.components, want.components);
+    EXPECT_EQ(got.iterations, want.iterations);
+    for (int x = 0; x < g.nnodes; ++x) {
+        EXPECT_TRUE(same_bits(got.chi[x], want.chi[x])) << "chi " << x;
+        EXPECT_TRUE(same_bits(got.v[x], want.v[x])) << "v " << x;
+    }
+    return want;
+}
+
 // Small integer weights (many ties), a few halves, and for Semi_Howard
 // durations of 0 to 3, so that circuits of duration 0 occur as well; every
 // node has an arc, the first n arcs shuffled among the others.
@@ -221,14 +254,7 @@ Graph random_graph(std::mt19937 &gen, int n, int extra, bool semi)
         if (semi)
             g.tau.push_back(duration(gen));
     }
-    for (int k = m - 1; k > 0; --k) {
-        const int q = std::uniform_int_distribution<int>(0, k)(gen);
-        std::swap(g.ij[2 * k], g.ij[2 * q]);
-        std::swap(g.ij[2 * k + 1], g.ij[2 * q + 1]);
-        std::swap(g.A[k], g.A[q]);
-        if (semi)
-            std::swap(g.tau[k], g.tau[q]);
-    }
+    shuffle_arcs(gen, g);
     return g;
 }
 
@@ -241,25 +267,58 @@ TEST(HowardSteps, BiasPolicyAndCountsAsThePlainStepsGiveThem)
         const int n = 1 + trial % 12;
         const Graph g = random_graph(gen, n, (trial / 2) % (2 * n + 1), semi);
         SCOPED_TRACE("trial " + std::to_string(trial) + (semi ? " (Semi_Howard)" : ""));
-        const Result want = PlainSteps(g, semi).run();
-        const Result got = semi ? howardfix::run_semi(g) : howardfix::run_howard(g);
-        ASSERT_EQ(got.code, want.code);
-        if (want.code != HOWARD_OK) {
-            ++nonpositive;
-            continue;
-        }
-        several_iterations += want.iterations > 1;
-        EXPECT_EQ(got.pi, want.pi);
-        EXPECT_EQ(got.components, want.components);
-        EXPECT_EQ(got.iterations, want.iterations);
-        for (int x = 0; x < n; ++x) {
-            EXPECT_TRUE(same_bits(got.chi[x], want.chi[x])) << "chi " << x;
-            EXPECT_TRUE(same_bits(got.v[x], want.v[x])) << "v " << x;
-        }
+        const Result want = expect_as_plain_steps(g, semi);
+        nonpositive += want.code != HOWARD_OK;
+        several_iterations += want.code == HOWARD_OK && want.iterations > 1;
     }
     // The sample reaches the paths that matter.
     EXPECT_GT(nonpositive, 100);
     EXPECT_GT(several_iterations, 500);
+}
+
+// Like the library's generator above 32768 nodes: heads only at every
+// spread-th node from `offset` on, so most nodes are entered by no arc and
+// are leaves of every policy, some of them the lowest node of a component
+// (they start its visit), node 0 too when offset is 1.  d arcs per node,
+// listed by tail or shuffled.
+Graph sparse_heads_graph(std::mt19937 &gen, int n, int spread, int offset, int d, bool shuffled,
+                         bool semi)
+{
+    Graph g{n, {}, {}, {}};
+    const int nheads = (n - offset + spread - 1) / spread;
+    std::uniform_int_distribution<int> head(0, nheads - 1), weight(-3, 3), duration(0, 3);
+    for (int x = 0; x < n; ++x)
+        for (int a = 0; a < d; ++a) {
+            g.ij.push_back(x);
+            g.ij.push_back(offset + spread * head(gen));
+            g.A.push_back(weight(gen));
+            if (semi)
+                g.tau.push_back(duration(gen));
+        }
+    if (shuffled)
+        shuffle_arcs(gen, g);
+    return g;
+}
+
+TEST(HowardSteps, NodesThatNoArcEntersAsThePlainStepsGiveThem)
+{
+    std::mt19937 gen(1225);
+    int several_components = 0, unentered_first = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        const bool semi = trial % 5 == 4;
+        const int n = 2 + trial % 61;
+        const int spread = 2 + trial % 7;
+        const int d = 1 + trial % 3;
+        const int offset = trial % 3 == 0 ? 0 : 1;
+        const Graph g = sparse_heads_graph(gen, n, spread, offset, d, trial % 2 == 1, semi);
+        SCOPED_TRACE("trial " + std::to_string(trial) + (semi ? " (Semi_Howard)" : ""));
+        const Result want = expect_as_plain_steps(g, semi);
+        const bool several = want.code == HOWARD_OK && want.components > 1;
+        several_components += several;
+        unentered_first += several && offset == 1;
+    }
+    EXPECT_GT(several_components, 200);
+    EXPECT_GT(unentered_first, 100);
 }
 
 } // namespace
