@@ -175,6 +175,26 @@ void BM_BareSum(benchmark::State &state) {
 }
 BENCHMARK(BM_BareSum)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
+// The gateway alone on named operands by reference (A + B, A'), as the
+// statements pass them: their bare gateway call.
+void BM_GatewayByReference(benchmark::State &state) {
+    if (!plugins_ready(state))
+        return;
+    const int n = int(state.range(0)), code = int(state.range(1));
+    vembra::Value a = random_maxplus(n, n, 1), b = random_maxplus(n, n, 2);
+    vembra::drop_parked();
+    vembra::reset_arena();
+    vembra::set_stack_size(30000000);
+    std::vector<const vembra::Value *> named = {&a};
+    if (code == 6)
+        named.push_back(&b);
+    bench_statements::gateway_by_reference(state, impmatops_, code, named);
+    vembra::clear_arena();
+}
+BENCHMARK(BM_GatewayByReference)
+    ->Args({1024, 6})->Args({2048, 6})->Args({1024, 17})->Args({2048, 17})
+    ->Unit(benchmark::kMillisecond);
+
 // The plain sum's peer: one pass writing a + b into a buffer made before.
 void BM_BarePlainSum(benchmark::State &state) {
     const int n = int(state.range(0));

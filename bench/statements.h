@@ -58,19 +58,13 @@ inline void statement_only(benchmark::State &state, int code, const std::vector<
     }
 }
 
-// One operator gateway alone: the operands are laid on the arena outside
-// the timing (the matrix of an extraction in the named area, passed by
-// reference), so only the gateway's own work is timed.
-inline void gateway_only(benchmark::State &state, int (*gateway)(), int code,
-                         const std::vector<vembra::Value> &operands, const vembra::Value *by_reference) {
+// Times `gateway` alone on what `lay` puts on a fresh arena outside the
+// timing.
+template <typename Lay> void time_gateway(benchmark::State &state, int (*gateway)(), int code, Lay lay) {
     for (auto _ : state) {
         state.PauseTiming();
         vembra::reset_arena();
-        int named = by_reference ? vembra::write_named(*by_reference) : 0;
-        for (const vembra::Value &v : operands)
-            vembra::push_value(v);
-        if (by_reference)
-            vembra::push_reference(named);
+        lay();
         com_.call_failed = 0;
         com_.function_number = code;
         com_.rhs_count = vstk_.stack_top;
@@ -79,6 +73,33 @@ inline void gateway_only(benchmark::State &state, int (*gateway)(), int code,
         gateway();
         benchmark::DoNotOptimize(stack_.data);
     }
+}
+
+// One operator gateway alone: the operands are laid on the arena outside
+// the timing (the matrix of an extraction in the named area, passed by
+// reference), so only the gateway's own work is timed.
+inline void gateway_only(benchmark::State &state, int (*gateway)(), int code,
+                         const std::vector<vembra::Value> &operands, const vembra::Value *by_reference) {
+    time_gateway(state, gateway, code, [&] {
+        int named = by_reference ? vembra::write_named(*by_reference) : 0;
+        for (const vembra::Value &v : operands)
+            vembra::push_value(v);
+        if (by_reference)
+            vembra::push_reference(named);
+    });
+}
+
+// One operator gateway alone on operands that are all named variables
+// passed by reference, as the host passes named operands of +, .+, *, '.
+inline void gateway_by_reference(benchmark::State &state, int (*gateway)(), int code,
+                                 const std::vector<const vembra::Value *> &named) {
+    time_gateway(state, gateway, code, [&] {
+        std::vector<int> slots;
+        for (const vembra::Value *v : named)
+            slots.push_back(vembra::write_named(*v));
+        for (int k : slots)
+            vembra::push_reference(k);
+    });
 }
 
 } // namespace bench_statements

@@ -5,7 +5,6 @@
 #include "errors.h"
 #include "host/vembra_numerics.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -143,20 +142,18 @@ Value transpose_plain(const Value &a, bool conjugate) {
     if (a.kind == Kind::List || a.kind == Kind::TList || a.kind == Kind::Sparse || a.rows < 0)
         raise(kErrUndefinedOp, "transposition is not defined for a " + kind_name(a));
     if (a.kind == Kind::Matrix) {
-        // In square tiles, so that both the reads and the writes of a tile
-        // stay in the cache; the data are written once, never copied first.
-        constexpr int kTile = 64;
+        // Written once in the result's order, not copied from a first:
+        // the writes run along memory, the reads across it.
         Value r = a.complex ? complex_matrix(a.cols, a.rows) : real_matrix(a.cols, a.rows);
         r.type = a.type;
-        const double sign = conjugate ? -1.0 : 1.0;
-        for (int j0 = 0; j0 < a.cols; j0 += kTile)
-            for (int i0 = 0; i0 < a.rows; i0 += kTile)
-                for (int j = j0; j < std::min(a.cols, j0 + kTile); ++j)
-                    for (int i = i0; i < std::min(a.rows, i0 + kTile); ++i) {
-                        const size_t from = size_t(j) * a.rows + i, to = size_t(i) * a.cols + j;
-                        r.re[to] = a.re[from];
-                        if (a.complex) r.im[to] = sign * a.im[from];
-                    }
+        for (int i = 0; i < a.rows; ++i)
+            for (int j = 0; j < a.cols; ++j) r.re[size_t(i) * a.cols + j] = a.re[size_t(j) * a.rows + i];
+        if (a.complex) {
+            const double sign = conjugate ? -1.0 : 1.0;
+            for (int i = 0; i < a.rows; ++i)
+                for (int j = 0; j < a.cols; ++j)
+                    r.im[size_t(i) * a.cols + j] = sign * a.im[size_t(j) * a.rows + i];
+        }
         return r;
     }
     Value r = a;
