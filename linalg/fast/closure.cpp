@@ -9,7 +9,8 @@
 // for each pivot of the block, the pivot's row and column as they stood at
 // that pivot; those are saved while the block's own rows and columns are
 // swept pivot by pivot, and then every other entry takes the block's
-// pivots in order, in registers.
+// pivots in order: C = max(C, saved columns (x) saved rows), the packed
+// product with the closure's order of the maximum.
 #include "linalg/fast/dense_kernels.h"
 #include "linalg/alloc.h"
 #include "linalg/fast/fast_internal.h"
@@ -30,16 +31,6 @@ void portable_column(double *col, const double *b, ptrdiff_t rows, double c, boo
         return;
     }
     for (ptrdiff_t j = 0; j < rows; ++j) col[j] = keep_unless_less(col[j], b[j] + c);
-}
-
-void portable_tile(double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t cols, const double *sc,
-                   const double *sr, ptrdiff_t lds, ptrdiff_t q) {
-    for (ptrdiff_t k = 0; k < cols; ++k)
-        for (ptrdiff_t j = 0; j < rows; ++j) {
-            double x = c[j + k * ldc];
-            for (ptrdiff_t t = 0; t < q; ++t) x = keep_unless_less(x, sc[t * lds + j] + sr[t * lds + k]);
-            c[j + k * ldc] = x;
-        }
 }
 
 namespace {
@@ -93,17 +84,110 @@ void for_outside(ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q, F &&fn) {
     });
 }
 
-// Pivots [i0, i0 + q) on rows [r0, r1) of the block's own columns, pivot
-// by pivot, each pivot's column snapshot taken into sc; the pivots' rows
-// (+ 0.0) are read from sr, which the block's own rows have filled.
+// The rows (or columns) [x0, x1) of those outside the block [i0, i0 + q),
+// numbered as in for_outside, as at most two ranges of C's own indices.
+struct Ranges {
+    ptrdiff_t lo[2], hi[2];
+    int count = 0;
+};
+Ranges outside_ranges(ptrdiff_t x0, ptrdiff_t x1, ptrdiff_t i0, ptrdiff_t q) {
+    Ranges r;
+    if (x0 < i0) r.lo[r.count] = x0, r.hi[r.count++] = std::min(x1, i0);
+    if (x1 > i0) r.lo[r.count] = std::max(x0, i0) + q, r.hi[r.count++] = x1 + q;
+    return r;
+}
+
+// Every entry off the block's rows and columns takes the block's q pivots
+// in order: C = max(C, Sc (x) Sr) by the closure's rule, Sc the saved
+// columns (n x q, sc[t*n + j]) and Sr the saved rows (q x n, sr[t*n + k]),
+// run as the packed product with the rule's order of the maximum.
+void update_rest(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
+                 const double *sc, const double *sr) {
+    const ptrdiff_t outside = n - q;
+    if (outside <= 0) return;
+    for_blocks(n >= kParallelOrder, outside, outside, q,
+               [&](ptrdiff_t r0, ptrdiff_t r1, ptrdiff_t c0, ptrdiff_t c1) {
+                   const Ranges rows = outside_ranges(r0, r1, i0, q);
+                   const Ranges cols = outside_ranges(c0, c1, i0, q);
+                   for (int u = 0; u < cols.count; ++u)
+                       for (int v = 0; v < rows.count; ++v)
+                           blocked_mmul(kern.mmul_keep, Start::Load, rows.hi[v] - rows.lo[v],
+                                        cols.hi[u] - cols.lo[u], q, sc + rows.lo[v], 1, n,
+                                        sr + cols.lo[u], n, 1, C + rows.lo[v] + cols.lo[u] * n,
+                                        1, n);
+               });
+}
+
+// Folds pivots [t0, t1) of the block into C(r0..r1-1, k0..k1-1), each
+// entry taking them in order, from the saved columns sc (rows r) and rows
+// sr (columns k): as the packed product while the finite rule holds for
+// them (no star of plus infinity, no plus infinity among the operands),
+// else column by column by the exact rule.
+void apply_pivots(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t r0, ptrdiff_t r1,
+                  ptrdiff_t k0, ptrdiff_t k1, ptrdiff_t t0, ptrdiff_t t1, const double *sc,
+                  const double *sr, const bool *top) {
+    if (r1 <= r0 || k1 <= k0 || t1 <= t0) return;
+    bool finite = true;
+    for (ptrdiff_t t = t0; t < t1 && finite; ++t)
+        finite = !top[t] && no_plus_infinity(sc + t * n + r0, r1 - r0) &&
+                 no_plus_infinity(sr + t * n + k0, k1 - k0);
+    if (finite) {
+        blocked_mmul(kern.mmul_keep, Start::Load, r1 - r0, k1 - k0, t1 - t0, sc + t0 * n + r0, 1,
+                     n, sr + t0 * n + k0, n, 1, C + r0 + k0 * n, 1, n);
+        return;
+    }
+    for (ptrdiff_t k = k0; k < k1; ++k)
+        for (ptrdiff_t t = t0; t < t1; ++t)
+            pivot_column(kern, C + r0 + k * n, sc + t * n + r0, r1 - r0, sr[t * n + k], top[t]);
+}
+
+// The block's columns go kGroup pivots at a time: the group's own columns
+// pivot by pivot, then the group's pivots on the block's other columns at
+// once, so most of that panel's work runs in the packed product.
+constexpr ptrdiff_t kGroup = 8;
+
+// Pivots [i0, i0 + q) on rows [r0, r1) of the block's own columns, each
+// pivot's column snapshot taken into sc; the pivots' rows (+ 0.0) are read
+// from sr, which the block's own rows have filled.
 void sweep_block_columns(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
                          ptrdiff_t r0, ptrdiff_t r1, double *sc, const double *sr,
                          const bool *top) {
-    for (ptrdiff_t t = 0; t < q; ++t) {
-        const ptrdiff_t i = i0 + t;
-        std::copy(C + r0 + i * n, C + r1 + i * n, sc + t * n + r0);
-        for (ptrdiff_t k = i0; k < i0 + q; ++k)
-            pivot_column(kern, C + r0 + k * n, C + r0 + i * n, r1 - r0, sr[t * n + k], top[t]);
+    for (ptrdiff_t g0 = 0; g0 < q; g0 += kGroup) {
+        const ptrdiff_t g1 = std::min(q, g0 + kGroup);
+        for (ptrdiff_t t = g0; t < g1; ++t) {
+            const ptrdiff_t i = i0 + t;
+            std::copy(C + r0 + i * n, C + r1 + i * n, sc + t * n + r0);
+            for (ptrdiff_t k = i0 + g0; k < i0 + g1; ++k)
+                pivot_column(kern, C + r0 + k * n, C + r0 + i * n, r1 - r0, sr[t * n + k],
+                             top[t]);
+        }
+        apply_pivots(kern, C, n, r0, r1, i0, i0 + g0, g0, g1, sc, sr, top);
+        apply_pivots(kern, C, n, r0, r1, i0 + g1, i0 + q, g0, g1, sc, sr, top);
+    }
+}
+
+// Pivots [i0, i0 + q) on the block's rows of columns [c0, c1) outside it,
+// column by column through the q pivots, taking the snapshots sr (+ 0.0)
+// on the way; the pivots' columns come from sc, which the block's own
+// columns have filled.  Each pivot reads the entry its predecessor has
+// just written; a few columns side by side give the processor
+// independent work meanwhile.
+void sweep_block_rows(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
+                      ptrdiff_t c0, ptrdiff_t c1, const double *sc, double *sr,
+                      const bool *top) {
+    if (kern.block_rows && q == kBlockRows) {
+        kern.block_rows(C + i0 + c0 * n, n, c1 - c0, sc + i0, sr + c0, n, top);
+        return;
+    }
+    constexpr ptrdiff_t kSideBySide = 4;
+    for (ptrdiff_t k0 = c0; k0 < c1; k0 += kSideBySide) {
+        const ptrdiff_t k1 = std::min(c1, k0 + kSideBySide);
+        for (ptrdiff_t t = 0; t < q; ++t)
+            for (ptrdiff_t k = k0; k < k1; ++k) {
+                const double c = C[i0 + t + k * n] + 0.0;
+                sr[t * n + k] = c;
+                pivot_column(kern, C + i0 + k * n, sc + t * n + i0, q, c, top[t]);
+            }
     }
 }
 
@@ -112,10 +196,10 @@ void sweep_block_columns(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t 
 // threads, the block's columns over the other rows; then, sharing the
 // columns, the block's rows over the other columns, column by column
 // through the q pivots; the snapshots sc (columns) and sr (rows, + 0.0)
-// are taken on the way.  Then the rest.  Each entry still takes the
-// pivots in order, and reads the pivot's column and row as the plain sweep
-// does, or (in the block's rows) as the snapshot holds them, which differs
-// only in ways the updates cannot see (the reason above).
+// are taken on the way.  Then the rest (update_rest).  Each entry still
+// takes the pivots in order, and reads the pivot's column and row as the
+// plain sweep does, or as the snapshots hold them, which differs only in
+// ways the updates cannot see (the reason above).
 void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
                  double *sc, double *sr) {
     const ptrdiff_t i1 = i0 + q;
@@ -135,22 +219,11 @@ void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrd
         sweep_block_columns(kern, C, n, i0, q, r0, r1, sc, sr, top);
     });
     for_outside(n, i0, q, [&](ptrdiff_t c0, ptrdiff_t c1) {
-        for (ptrdiff_t k = c0; k < c1; ++k)
-            for (ptrdiff_t t = 0; t < q; ++t) {
-                const double c = C[i0 + t + k * n] + 0.0;
-                sr[t * n + k] = c;
-                pivot_column(kern, C + i0 + k * n, sc + t * n + i0, q, c, top[t]);
-            }
+        sweep_block_rows(kern, C, n, i0, q, c0, c1, sc, sr, top);
     });
     const ptrdiff_t ranges[2][2] = {{0, i0}, {i1, n}};
     if (!tops && no_plus_infinity(sc, q * n) && no_plus_infinity(sr, q * n)) {
-        // Every entry off the block takes the block's pivots in order.
-        for_outside(n, i0, q, [&](ptrdiff_t c0, ptrdiff_t c1) {
-            for (const auto &rows : ranges)
-                if (rows[1] > rows[0])
-                    kern.tile(C + rows[0] + c0 * n, n, rows[1] - rows[0], c1 - c0, sc + rows[0],
-                              sr + c0, n, q);
-        });
+        update_rest(kern, C, n, i0, q, sc, sr);
         return;
     }
     for (ptrdiff_t t = 0; t < q; ++t) {

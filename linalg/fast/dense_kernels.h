@@ -70,7 +70,7 @@ enum {
  * with entries to read or write, mode unknown, p = 0 with
  * TAVO_FOLD_FIRST_TERM) or when the memory of C overlaps that of A or B.
  * C is untouched unless 0 is returned.
- * Allocates nothing (packing buffers live on the stack, about 160 KB). */
+ * Allocates nothing (packing buffers live on the stack, about 310 KB). */
 int tavo_fast_maxplus_mmul(int mode, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
                            const double *a, ptrdiff_t rsa, ptrdiff_t csa,
                            const double *b, ptrdiff_t rsb, ptrdiff_t csb,

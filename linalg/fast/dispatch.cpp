@@ -48,13 +48,15 @@ int chosen() {
     return isa;
 }
 
-const Kernels kPortable = {portable_mmul, portable_column, portable_tile, portable_row, kMR, kNR};
+const Kernels kPortable = {portable_mmul, portable_mmul_keep, portable_column, portable_row,
+                           nullptr, kMR, kNR};
 #if defined(__x86_64__) || defined(__i386__)
-const Kernels kAvx2 = {avx2_mmul, avx2_column, avx2_tile, avx2_row, kMR, kNR};
+const Kernels kAvx2 = {avx2_mmul, avx2_mmul_keep, avx2_column, avx2_row, nullptr, kMR, kNR};
 #endif
 #if defined(__x86_64__)
 // product_line keeps the AVX2 row: its loop is bound by reading B.
-const Kernels kAvx512 = {avx512_mmul, avx512_column, avx512_tile, avx2_row, kMR512, kNR512};
+const Kernels kAvx512 = {avx512_mmul, avx512_mmul_keep, avx512_column, avx2_row,
+                         avx512_block_rows, kMR512, kNR512};
 #endif
 
 } // namespace

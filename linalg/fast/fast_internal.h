@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace tavo::fast {
 
@@ -35,11 +36,16 @@ using MicroKernel = void (*)(Start start, ptrdiff_t kc, const double *pa,
 using ClosureColumn = void (*)(double *col, const double *b, ptrdiff_t rows, double c,
                                bool to_top);
 
-// q pivot steps of the finite rule over a rows x cols tile (leading
-// dimension ldc): for t = 0..q-1 in order,
-//   C(j, k) = max-rule(C(j, k), sc[t*lds + j] + sr[t*lds + k]).
-using ClosureTile = void (*)(double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t cols,
-                             const double *sc, const double *sr, ptrdiff_t lds, ptrdiff_t q);
+// The 64 pivot steps of a closure block on its own 64 rows of `cols`
+// columns (column k at c + k*ldc), each column in turn through the pivots
+// t = 0..63: s = C(t, k) + 0.0 is saved to sr[t*lds + k], then the
+// column's 64 entries take the step of ClosureColumn with b = sc + t*lds,
+// the scalar s and to_top = top[t] || s == +inf, none when s is minus
+// infinity.  Null where the instruction set has none (the caller then
+// goes pivot by pivot).
+constexpr ptrdiff_t kBlockRows = 64;
+using BlockRows = void (*)(double *c, ptrdiff_t ldc, ptrdiff_t cols, const double *sc,
+                           double *sr, ptrdiff_t lds, const bool *top);
 
 // One row of a product over an inner-dimension chunk: for j = 0..n-1,
 //   out[j] = fold over k = 0..kc-1 of a[k] + b[k + j*ldb]
@@ -50,9 +56,10 @@ using RowKernel = void (*)(const double *a, const double *b, ptrdiff_t ldb, ptrd
 
 struct Kernels {
     MicroKernel mmul;
+    MicroKernel mmul_keep; // the same with the closure's rule, c > t ? c : t
     ClosureColumn column;
-    ClosureTile tile;
     RowKernel row;
+    BlockRows block_rows;
     ptrdiff_t mr, nr; // the tile of mmul
 };
 
@@ -62,29 +69,38 @@ const Kernels &kernels();
 // Per instruction set; the AVX2 ones are compiled for that set only and
 // run only where the processor has it.
 void portable_mmul(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
+void portable_mmul_keep(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
 void portable_column(double *, const double *, ptrdiff_t, double, bool);
-void portable_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const double *,
-                   ptrdiff_t, ptrdiff_t);
 void portable_row(const double *, const double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, double *, bool);
 #if defined(__x86_64__) || defined(__i386__)
 void avx2_mmul(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
+void avx2_mmul_keep(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
 void avx2_column(double *, const double *, ptrdiff_t, double, bool);
-void avx2_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const double *,
-               ptrdiff_t, ptrdiff_t);
 void avx2_row(const double *, const double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, double *, bool);
 #endif
 #if defined(__x86_64__)
 void avx512_mmul(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
+void avx512_mmul_keep(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
 void avx512_column(double *, const double *, ptrdiff_t, double, bool);
-void avx512_tile(double *, ptrdiff_t, ptrdiff_t, ptrdiff_t, const double *, const double *,
-                 ptrdiff_t, ptrdiff_t);
+void avx512_block_rows(double *, ptrdiff_t, ptrdiff_t, const double *, double *, ptrdiff_t,
+                       const bool *);
 #endif
 
 // The blocked product driver (mmul.cpp); arguments as tavo_fast_maxplus_mmul,
 // already checked, p >= 1, with C's entry (i, j) at c[i*rsc + j*csc].
-void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
-                  ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
-                  double *c, ptrdiff_t rsc, ptrdiff_t csc);
+// `kernel` is the instruction set's mmul or mmul_keep.
+void blocked_mmul(MicroKernel kernel, Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
+                  const double *a, ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb,
+                  ptrdiff_t csb, double *c, ptrdiff_t rsc, ptrdiff_t csc);
+
+// Calls part(r0, r1, c0, c1) on blocks of an m x n result that together
+// cover it once, on the kernels' threads when `parallel`.  A block has
+// whole register tiles (but at the edges) and, while there are enough
+// blocks for the threads, no more rows than blocked_mmul packs at once
+// for p inner steps, so each block packs its rows of A and each strip of
+// B once per inner block.
+void for_blocks(bool parallel, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
+                const std::function<void(ptrdiff_t, ptrdiff_t, ptrdiff_t, ptrdiff_t)> &part);
 
 // blocked_mmul shared among the kernels' threads when the product is large
 // enough; the same results.

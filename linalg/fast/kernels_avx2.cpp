@@ -17,8 +17,19 @@
 
 namespace tavo::fast {
 
-TAVO_AVX2 void avx2_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb,
-                         double *c, ptrdiff_t ldc) {
+namespace {
+
+// The fold of the product ("t > c ? t : c") or, keep, the closure's rule
+// ("c > t ? c : t"): _mm256_max_pd gives its second operand on ties, so
+// only the order of the operands differs.
+template <bool keep>
+TAVO_AVX2 inline __m256d fold(__m256d t, __m256d c) {
+    return keep ? _mm256_max_pd(c, t) : _mm256_max_pd(t, c);
+}
+
+template <bool keep>
+TAVO_AVX2 inline void mmul_12x4(Start start, ptrdiff_t kc, const double *pa, const double *pb,
+                                double *c, ptrdiff_t ldc) {
     __m256d c00, c10, c20, c01, c11, c21, c02, c12, c22, c03, c13, c23;
     ptrdiff_t k = 0;
     if (start == Start::Load) {
@@ -51,21 +62,21 @@ TAVO_AVX2 void avx2_mmul(Start start, ptrdiff_t kc, const double *pa, const doub
         const __m256d a0 = _mm256_load_pd(pa), a1 = _mm256_load_pd(pa + 4),
                       a2 = _mm256_load_pd(pa + 8);
         __m256d b = _mm256_broadcast_sd(pb);
-        c00 = _mm256_max_pd(_mm256_add_pd(a0, b), c00);
-        c10 = _mm256_max_pd(_mm256_add_pd(a1, b), c10);
-        c20 = _mm256_max_pd(_mm256_add_pd(a2, b), c20);
+        c00 = fold<keep>(_mm256_add_pd(a0, b), c00);
+        c10 = fold<keep>(_mm256_add_pd(a1, b), c10);
+        c20 = fold<keep>(_mm256_add_pd(a2, b), c20);
         b = _mm256_broadcast_sd(pb + 1);
-        c01 = _mm256_max_pd(_mm256_add_pd(a0, b), c01);
-        c11 = _mm256_max_pd(_mm256_add_pd(a1, b), c11);
-        c21 = _mm256_max_pd(_mm256_add_pd(a2, b), c21);
+        c01 = fold<keep>(_mm256_add_pd(a0, b), c01);
+        c11 = fold<keep>(_mm256_add_pd(a1, b), c11);
+        c21 = fold<keep>(_mm256_add_pd(a2, b), c21);
         b = _mm256_broadcast_sd(pb + 2);
-        c02 = _mm256_max_pd(_mm256_add_pd(a0, b), c02);
-        c12 = _mm256_max_pd(_mm256_add_pd(a1, b), c12);
-        c22 = _mm256_max_pd(_mm256_add_pd(a2, b), c22);
+        c02 = fold<keep>(_mm256_add_pd(a0, b), c02);
+        c12 = fold<keep>(_mm256_add_pd(a1, b), c12);
+        c22 = fold<keep>(_mm256_add_pd(a2, b), c22);
         b = _mm256_broadcast_sd(pb + 3);
-        c03 = _mm256_max_pd(_mm256_add_pd(a0, b), c03);
-        c13 = _mm256_max_pd(_mm256_add_pd(a1, b), c13);
-        c23 = _mm256_max_pd(_mm256_add_pd(a2, b), c23);
+        c03 = fold<keep>(_mm256_add_pd(a0, b), c03);
+        c13 = fold<keep>(_mm256_add_pd(a1, b), c13);
+        c23 = fold<keep>(_mm256_add_pd(a2, b), c23);
     }
     _mm256_storeu_pd(c, c00), _mm256_storeu_pd(c + 4, c10), _mm256_storeu_pd(c + 8, c20);
     c += ldc;
@@ -74,6 +85,18 @@ TAVO_AVX2 void avx2_mmul(Start start, ptrdiff_t kc, const double *pa, const doub
     _mm256_storeu_pd(c, c02), _mm256_storeu_pd(c + 4, c12), _mm256_storeu_pd(c + 8, c22);
     c += ldc;
     _mm256_storeu_pd(c, c03), _mm256_storeu_pd(c + 4, c13), _mm256_storeu_pd(c + 8, c23);
+}
+
+} // namespace
+
+TAVO_AVX2 void avx2_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb,
+                         double *c, ptrdiff_t ldc) {
+    mmul_12x4<false>(start, kc, pa, pb, c, ldc);
+}
+
+TAVO_AVX2 void avx2_mmul_keep(Start start, ptrdiff_t kc, const double *pa, const double *pb,
+                              double *c, ptrdiff_t ldc) {
+    mmul_12x4<true>(start, kc, pa, pb, c, ldc);
 }
 
 TAVO_AVX2 void avx2_column(double *col, const double *b, ptrdiff_t rows, double c,
@@ -95,67 +118,6 @@ TAVO_AVX2 void avx2_column(double *col, const double *b, ptrdiff_t rows, double 
         _mm256_storeu_pd(col + j, _mm256_max_pd(_mm256_loadu_pd(col + j), s));
     }
     for (; j < rows; ++j) col[j] = keep_unless_less(col[j], b[j] + c);
-}
-
-namespace {
-
-// 12 rows x 4 columns held in registers through the q steps.
-TAVO_AVX2 inline void tile_12x4(double *c, ptrdiff_t ldc, const double *sc, const double *sr,
-                                ptrdiff_t lds, ptrdiff_t q) {
-    __m256d x[4][3];
-#pragma GCC unroll 4
-    for (int u = 0; u < 4; ++u)
-#pragma GCC unroll 3
-        for (int v = 0; v < 3; ++v) x[u][v] = _mm256_loadu_pd(c + u * ldc + 4 * v);
-    for (ptrdiff_t t = 0; t < q; ++t, sc += lds, sr += lds) {
-        const __m256d b0 = _mm256_loadu_pd(sc), b1 = _mm256_loadu_pd(sc + 4),
-                      b2 = _mm256_loadu_pd(sc + 8);
-#pragma GCC unroll 4
-        for (int u = 0; u < 4; ++u) {
-            const __m256d r = _mm256_broadcast_sd(sr + u);
-            x[u][0] = _mm256_max_pd(x[u][0], _mm256_add_pd(b0, r));
-            x[u][1] = _mm256_max_pd(x[u][1], _mm256_add_pd(b1, r));
-            x[u][2] = _mm256_max_pd(x[u][2], _mm256_add_pd(b2, r));
-        }
-    }
-#pragma GCC unroll 4
-    for (int u = 0; u < 4; ++u)
-#pragma GCC unroll 3
-        for (int v = 0; v < 3; ++v) _mm256_storeu_pd(c + u * ldc + 4 * v, x[u][v]);
-}
-
-// Rows past the last full 12: one vector or one scalar at a time, one column.
-TAVO_AVX2 inline void tile_rest(double *c, ptrdiff_t rows, const double *sc, const double *sr,
-                                ptrdiff_t lds, ptrdiff_t q) {
-    ptrdiff_t j = 0;
-    for (; j + 4 <= rows; j += 4) {
-        __m256d x = _mm256_loadu_pd(c + j);
-        for (ptrdiff_t t = 0; t < q; ++t)
-            x = _mm256_max_pd(x, _mm256_add_pd(_mm256_loadu_pd(sc + t * lds + j),
-                                               _mm256_broadcast_sd(sr + t * lds)));
-        _mm256_storeu_pd(c + j, x);
-    }
-    for (; j < rows; ++j) {
-        double x = c[j];
-        for (ptrdiff_t t = 0; t < q; ++t) x = keep_unless_less(x, sc[t * lds + j] + sr[t * lds]);
-        c[j] = x;
-    }
-}
-
-} // namespace
-
-TAVO_AVX2 void avx2_tile(double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t cols,
-                         const double *sc, const double *sr, ptrdiff_t lds, ptrdiff_t q) {
-    const ptrdiff_t full_rows = rows - rows % 12;
-    ptrdiff_t k = 0;
-    for (; k + 4 <= cols; k += 4) {
-        for (ptrdiff_t j = 0; j < full_rows; j += 12)
-            tile_12x4(c + j + k * ldc, ldc, sc + j, sr + k, lds, q);
-        for (ptrdiff_t u = 0; u < 4; ++u)
-            tile_rest(c + full_rows + (k + u) * ldc, rows - full_rows, sc + full_rows,
-                      sr + k + u, lds, q);
-    }
-    for (; k < cols; ++k) tile_rest(c + k * ldc, rows, sc, sr + k, lds, q);
 }
 
 namespace {

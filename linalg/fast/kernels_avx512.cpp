@@ -14,9 +14,11 @@
 
 #include <cmath>
 
-// GCC 12's _mm512_max_pd passes an "undefined" vector as the unused merge
-// source, which its uninitialized-use analysis reports at every call.
+// GCC 12's _mm512_max_pd and _mm512_permutexvar_pd pass an "undefined"
+// vector as the unused merge source, which its uninitialized-use analysis
+// reports at every call.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 #define TAVO_AVX512 __attribute__((target("avx512f")))
 
@@ -24,8 +26,19 @@ namespace tavo::fast {
 
 static_assert(kMR512 == 24 && kNR512 == 8, "the tile below is written for 24 x 8");
 
-TAVO_AVX512 void avx512_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb,
-                             double *c, ptrdiff_t ldc) {
+namespace {
+
+// The fold of the product ("t > c ? t : c") or, keep, the closure's rule
+// ("c > t ? c : t"): _mm512_max_pd gives its second operand on ties, so
+// only the order of the operands differs.
+template <bool keep>
+TAVO_AVX512 inline __m512d fold(__m512d t, __m512d c) {
+    return keep ? _mm512_max_pd(c, t) : _mm512_max_pd(t, c);
+}
+
+template <bool keep>
+TAVO_AVX512 inline void mmul_24x8(Start start, ptrdiff_t kc, const double *pa, const double *pb,
+                                  double *c, ptrdiff_t ldc) {
     __m512d x[8][3];
     ptrdiff_t k = 0;
     if (start == Start::Load) {
@@ -59,15 +72,27 @@ TAVO_AVX512 void avx512_mmul(Start start, ptrdiff_t kc, const double *pa, const 
 #pragma GCC unroll 8
         for (int q = 0; q < 8; ++q) {
             const __m512d b = _mm512_set1_pd(pb[q]);
-            x[q][0] = _mm512_max_pd(_mm512_add_pd(a0, b), x[q][0]);
-            x[q][1] = _mm512_max_pd(_mm512_add_pd(a1, b), x[q][1]);
-            x[q][2] = _mm512_max_pd(_mm512_add_pd(a2, b), x[q][2]);
+            x[q][0] = fold<keep>(_mm512_add_pd(a0, b), x[q][0]);
+            x[q][1] = fold<keep>(_mm512_add_pd(a1, b), x[q][1]);
+            x[q][2] = fold<keep>(_mm512_add_pd(a2, b), x[q][2]);
         }
     }
 #pragma GCC unroll 8
     for (int q = 0; q < 8; ++q)
 #pragma GCC unroll 3
         for (int r = 0; r < 3; ++r) _mm512_storeu_pd(c + q * ldc + 8 * r, x[q][r]);
+}
+
+} // namespace
+
+TAVO_AVX512 void avx512_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb,
+                             double *c, ptrdiff_t ldc) {
+    mmul_24x8<false>(start, kc, pa, pb, c, ldc);
+}
+
+TAVO_AVX512 void avx512_mmul_keep(Start start, ptrdiff_t kc, const double *pa, const double *pb,
+                                  double *c, ptrdiff_t ldc) {
+    mmul_24x8<true>(start, kc, pa, pb, c, ldc);
 }
 
 TAVO_AVX512 void avx512_column(double *col, const double *b, ptrdiff_t rows, double c,
@@ -93,71 +118,63 @@ TAVO_AVX512 void avx512_column(double *col, const double *b, ptrdiff_t rows, dou
 
 namespace {
 
-// 24 rows x 8 columns held in registers through the q steps.
-TAVO_AVX512 inline void tile_24x8(double *c, ptrdiff_t ldc, const double *sc, const double *sr,
-                                  ptrdiff_t lds, ptrdiff_t q) {
-    __m512d x[8][3];
+// W columns of 64 rows, 8 vectors each, through the 64 pivots in
+// registers.  Pivot t's scalar is lane t % 8 of vector t / 8, spread over
+// a vector by a permutation; the loops unroll fully so that every index
+// is a constant.
+template <int W>
+TAVO_AVX512 inline void block_rows_w(double *c, ptrdiff_t ldc, const double *sc, double *sr,
+                                     ptrdiff_t lds, const bool *top) {
+    __m512d x[W][8];
+#pragma GCC unroll 2
+    for (int w = 0; w < W; ++w)
 #pragma GCC unroll 8
-    for (int u = 0; u < 8; ++u)
-#pragma GCC unroll 3
-        for (int v = 0; v < 3; ++v) x[u][v] = _mm512_loadu_pd(c + u * ldc + 8 * v);
-    for (ptrdiff_t t = 0; t < q; ++t, sc += lds, sr += lds) {
-        const __m512d b0 = _mm512_loadu_pd(sc), b1 = _mm512_loadu_pd(sc + 8),
-                      b2 = _mm512_loadu_pd(sc + 16);
+        for (int u = 0; u < 8; ++u) x[w][u] = _mm512_loadu_pd(c + w * ldc + 8 * u);
+    const __m512d zero = _mm512_setzero_pd(), ninf = _mm512_set1_pd(-INFINITY),
+                  pinf = _mm512_set1_pd(INFINITY);
 #pragma GCC unroll 8
-        for (int u = 0; u < 8; ++u) {
-            const __m512d r = _mm512_set1_pd(sr[u]);
-            x[u][0] = _mm512_max_pd(x[u][0], _mm512_add_pd(b0, r));
-            x[u][1] = _mm512_max_pd(x[u][1], _mm512_add_pd(b1, r));
-            x[u][2] = _mm512_max_pd(x[u][2], _mm512_add_pd(b2, r));
+    for (int v = 0; v < 8; ++v)
+#pragma GCC unroll 8
+        for (int l = 0; l < 8; ++l) {
+            const ptrdiff_t t = 8 * v + l;
+            const double *b = sc + t * lds;
+            const __m512i lane = _mm512_set1_epi64(l);
+#pragma GCC unroll 2
+            for (int w = 0; w < W; ++w) {
+                const __m512d s = _mm512_add_pd(_mm512_permutexvar_pd(lane, x[w][v]), zero);
+                const double scalar = _mm512_cvtsd_f64(s);
+                sr[t * lds + w] = scalar;
+                if (scalar == -INFINITY) continue;
+                if (top[t] || scalar == INFINITY) {
+#pragma GCC unroll 8
+                    for (int u = 0; u < 8; ++u) {
+                        const __mmask8 lift =
+                            _mm512_cmp_pd_mask(_mm512_loadu_pd(b + 8 * u), ninf, _CMP_NEQ_UQ);
+                        x[w][u] = _mm512_mask_mov_pd(x[w][u], lift, pinf);
+                    }
+                } else {
+#pragma GCC unroll 8
+                    for (int u = 0; u < 8; ++u)
+                        x[w][u] = _mm512_max_pd(x[w][u], _mm512_add_pd(_mm512_loadu_pd(b + 8 * u), s));
+                }
+            }
         }
-    }
+#pragma GCC unroll 2
+    for (int w = 0; w < W; ++w)
 #pragma GCC unroll 8
-    for (int u = 0; u < 8; ++u)
-#pragma GCC unroll 3
-        for (int v = 0; v < 3; ++v) _mm512_storeu_pd(c + u * ldc + 8 * v, x[u][v]);
-}
-
-// Rows past the last full 24: one vector or one scalar at a time, one column.
-TAVO_AVX512 inline void tile_rest(double *c, ptrdiff_t rows, const double *sc, const double *sr,
-                                  ptrdiff_t lds, ptrdiff_t q) {
-    ptrdiff_t j = 0;
-    for (; j + 8 <= rows; j += 8) {
-        __m512d x = _mm512_loadu_pd(c + j);
-        for (ptrdiff_t t = 0; t < q; ++t)
-            x = _mm512_max_pd(x, _mm512_add_pd(_mm512_loadu_pd(sc + t * lds + j),
-                                               _mm512_set1_pd(sr[t * lds])));
-        _mm512_storeu_pd(c + j, x);
-    }
-    for (; j < rows; ++j) {
-        double x = c[j];
-        for (ptrdiff_t t = 0; t < q; ++t) x = keep_unless_less(x, sc[t * lds + j] + sr[t * lds]);
-        c[j] = x;
-    }
+        for (int u = 0; u < 8; ++u) _mm512_storeu_pd(c + w * ldc + 8 * u, x[w][u]);
 }
 
 } // namespace
 
-TAVO_AVX512 void avx512_tile(double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t cols,
-                             const double *sc, const double *sr, ptrdiff_t lds, ptrdiff_t q) {
-    const ptrdiff_t full_rows = rows - rows % 24;
+// Two columns side by side: each pivot waits for the entry the previous
+// one wrote, and the other column's work fills that wait.
+TAVO_AVX512 void avx512_block_rows(double *c, ptrdiff_t ldc, ptrdiff_t cols, const double *sc,
+                                   double *sr, ptrdiff_t lds, const bool *top) {
+    static_assert(kBlockRows == 64, "the loop above is written for 64 rows");
     ptrdiff_t k = 0;
-    for (; k + 8 <= cols; k += 8) {
-        for (ptrdiff_t j = 0; j < full_rows; j += 24) {
-            // The next tile's lines while this one runs (its columns lie
-            // ldc apart, which no hardware prefetcher follows).
-            if (j + 24 < full_rows)
-                for (int u = 0; u < 8; ++u)
-                    for (int v = 0; v < 3; ++v)
-                        _mm_prefetch(reinterpret_cast<const char *>(c + j + 24 + 8 * v + (k + u) * ldc),
-                                     _MM_HINT_T0);
-            tile_24x8(c + j + k * ldc, ldc, sc + j, sr + k, lds, q);
-        }
-        for (ptrdiff_t u = 0; u < 8; ++u)
-            tile_rest(c + full_rows + (k + u) * ldc, rows - full_rows, sc + full_rows,
-                      sr + k + u, lds, q);
-    }
-    for (; k < cols; ++k) tile_rest(c + k * ldc, rows, sc, sr + k, lds, q);
+    for (; k + 2 <= cols; k += 2) block_rows_w<2>(c + k * ldc, ldc, sc, sr + k, lds, top);
+    if (k < cols) block_rows_w<1>(c + k * ldc, ldc, sc, sr + k, lds, top);
 }
 
 } // namespace tavo::fast

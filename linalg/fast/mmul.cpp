@@ -16,8 +16,17 @@ namespace tavo::fast {
 namespace {
 
 constexpr ptrdiff_t kKC = 256; // inner steps per block: a B panel stays in L1
-constexpr ptrdiff_t kMC = 72;  // rows per packed block (a multiple of both
-                               // tiles' rows): the block stays in L2
+// Rows per packed block for kKC steps (a multiple of both tiles' rows): the
+// block stays in L2, and each packed strip of B serves this many rows
+// before the next is packed, which is what bounds the product's traffic
+// from L3 and memory on every core.  Shorter inner blocks pack more rows.
+constexpr ptrdiff_t kMC = 144;
+constexpr ptrdiff_t kPackedA = kMC * kKC;
+
+// Rows packed at once for kc inner steps: whole tiles of mr rows.
+ptrdiff_t block_rows(ptrdiff_t kc, ptrdiff_t mr) {
+    return std::max(mr, kPackedA / std::max<ptrdiff_t>(1, kc) / mr * mr);
+}
 
 // Copies rows [0, mc) x steps [0, kc) of A into micro-panels of mr rows,
 // step-major; rows past mc are padded (their results are thrown away).
@@ -49,19 +58,19 @@ void pack_b(const double *b, ptrdiff_t rsb, ptrdiff_t csb, ptrdiff_t cols, ptrdi
 // Runs the micro-kernel on a tile of rows x cols <= mr x nr of C, whose
 // entry (r, q) is c[r*rsc + q*csc].  Partial or transposed tiles go through
 // a local copy, so nothing outside C is touched.
-void run_tile(const Kernels &kern, Start start, ptrdiff_t kc, const double *pa,
-              const double *pb, double *c, ptrdiff_t rsc, ptrdiff_t csc, ptrdiff_t rows,
-              ptrdiff_t cols) {
+void run_tile(const Kernels &kern, MicroKernel kernel, Start start, ptrdiff_t kc,
+              const double *pa, const double *pb, double *c, ptrdiff_t rsc, ptrdiff_t csc,
+              ptrdiff_t rows, ptrdiff_t cols) {
     const ptrdiff_t mr = kern.mr;
     if (rows == mr && cols == kern.nr && rsc == 1) {
-        kern.mmul(start, kc, pa, pb, c, csc);
+        kernel(start, kc, pa, pb, c, csc);
         return;
     }
     alignas(64) double tile[kMaxTile] = {};
     if (start == Start::Load)
         for (ptrdiff_t q = 0; q < cols; ++q)
             for (ptrdiff_t r = 0; r < rows; ++r) tile[r + q * mr] = c[r * rsc + q * csc];
-    kern.mmul(start, kc, pa, pb, tile, mr);
+    kernel(start, kc, pa, pb, tile, mr);
     for (ptrdiff_t q = 0; q < cols; ++q)
         for (ptrdiff_t r = 0; r < rows; ++r) c[r * rsc + q * csc] = tile[r + q * mr];
 }
@@ -75,8 +84,11 @@ void prefetch_tile(const double *c, ptrdiff_t ldc, ptrdiff_t rows, ptrdiff_t col
 
 } // namespace
 
-void portable_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb, double *c,
-                   ptrdiff_t ldc) {
+namespace {
+
+template <bool keep>
+void portable_tile_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb, double *c,
+                        ptrdiff_t ldc) {
     double acc[kNR][kMR];
     ptrdiff_t k0 = 0;
     for (ptrdiff_t q = 0; q < kNR; ++q)
@@ -89,24 +101,38 @@ void portable_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb
         const double *ak = pa + k * kMR, *bk = pb + k * kNR;
         for (ptrdiff_t q = 0; q < kNR; ++q)
             for (ptrdiff_t r = 0; r < kMR; ++r)
-                acc[q][r] = take_if_greater(ak[r] + bk[q], acc[q][r]);
+                acc[q][r] = keep ? keep_unless_less(acc[q][r], ak[r] + bk[q])
+                                 : take_if_greater(ak[r] + bk[q], acc[q][r]);
     }
     for (ptrdiff_t q = 0; q < kNR; ++q)
         for (ptrdiff_t r = 0; r < kMR; ++r) c[r + q * ldc] = acc[q][r];
 }
 
-void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
-                  ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
-                  double *c, ptrdiff_t rsc, ptrdiff_t csc) {
+} // namespace
+
+void portable_mmul(Start start, ptrdiff_t kc, const double *pa, const double *pb, double *c,
+                   ptrdiff_t ldc) {
+    portable_tile_mmul<false>(start, kc, pa, pb, c, ldc);
+}
+
+void portable_mmul_keep(Start start, ptrdiff_t kc, const double *pa, const double *pb, double *c,
+                        ptrdiff_t ldc) {
+    portable_tile_mmul<true>(start, kc, pa, pb, c, ldc);
+}
+
+void blocked_mmul(MicroKernel kernel, Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
+                  const double *a, ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb,
+                  ptrdiff_t csb, double *c, ptrdiff_t rsc, ptrdiff_t csc) {
     const Kernels &kern = kernels();
     const ptrdiff_t mr = kern.mr, nr = kern.nr;
-    alignas(64) double packed_a[kMC * kKC];
+    alignas(64) double packed_a[kPackedA];
     alignas(64) double packed_b[kKC * kNR512];
     for (ptrdiff_t pc = 0; pc < p; pc += kKC) {
         const ptrdiff_t kc = std::min(kKC, p - pc);
+        const ptrdiff_t rows_per_block = block_rows(kc, mr);
         const Start start = pc == 0 ? first : Start::Load;
-        for (ptrdiff_t ic = 0; ic < m; ic += kMC) {
-            const ptrdiff_t mc = std::min(kMC, m - ic);
+        for (ptrdiff_t ic = 0; ic < m; ic += rows_per_block) {
+            const ptrdiff_t mc = std::min(rows_per_block, m - ic);
             pack_a(a + ic * rsa + pc * csa, rsa, csa, mc, kc, mr, packed_a);
             for (ptrdiff_t jr = 0; jr < n; jr += nr) {
                 const ptrdiff_t cols = std::min(nr, n - jr);
@@ -118,13 +144,51 @@ void blocked_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const doub
                     if (rsc == 1 && ir + mr < mc)
                         prefetch_tile(c + (ic + ir + mr) + jr * csc, csc,
                                       std::min(mr, mc - ir - mr), cols);
-                    run_tile(kern, start, kc, packed_a + ir * kc, packed_b,
+                    run_tile(kern, kernel, start, kc, packed_a + ir * kc, packed_b,
                              c + (ic + ir) * rsc + jr * csc, rsc, csc, std::min(mr, mc - ir),
                              cols);
                 }
             }
         }
     }
+}
+
+void for_blocks(bool parallel, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
+                const std::function<void(ptrdiff_t, ptrdiff_t, ptrdiff_t, ptrdiff_t)> &part) {
+    const Kernels &kern = kernels();
+    const int threads = parallel ? thread_count() : 1;
+    if (threads < 2) {
+        part(0, m, 0, n);
+        return;
+    }
+    // At least twice as many blocks as threads, so that a thread slowed
+    // down by the machine holds up less: first rows of at most one packed
+    // A block, then columns, then (thin results) shorter rows; and, where
+    // a few more rows or columns give it, a whole number of blocks per
+    // thread, so that no round of blocks leaves most threads idle.
+    const ptrdiff_t row_tiles = (m + kern.mr - 1) / kern.mr;
+    const ptrdiff_t col_tiles = (n + kern.nr - 1) / kern.nr;
+    const ptrdiff_t tiles_per_block = block_rows(std::min(p, kKC), kern.mr) / kern.mr;
+    const ptrdiff_t want = 2 * ptrdiff_t(threads);
+    ptrdiff_t row_parts = (row_tiles + tiles_per_block - 1) / tiles_per_block;
+    ptrdiff_t col_parts =
+        std::min(col_tiles, std::max<ptrdiff_t>(1, (want + row_parts - 1) / row_parts));
+    row_parts = std::min(row_tiles, std::max(row_parts, (want + col_parts - 1) / col_parts));
+    bool whole_rounds = false;
+    for (ptrdiff_t c = col_parts; c <= std::min(col_tiles, 2 * col_parts) && !whole_rounds; ++c)
+        for (ptrdiff_t r = row_parts; r <= std::min(row_tiles, 2 * row_parts); ++r)
+            if (r * c % threads == 0) {
+                row_parts = r, col_parts = c, whole_rounds = true;
+                break;
+            }
+    parallel_for(row_parts * col_parts, [&](ptrdiff_t index) {
+        const ptrdiff_t rp = index / col_parts, cp = index % col_parts;
+        const ptrdiff_t r0 = std::min(m, row_tiles * rp / row_parts * kern.mr);
+        const ptrdiff_t r1 = std::min(m, row_tiles * (rp + 1) / row_parts * kern.mr);
+        const ptrdiff_t c0 = std::min(n, col_tiles * cp / col_parts * kern.nr);
+        const ptrdiff_t c1 = std::min(n, col_tiles * (cp + 1) / col_parts * kern.nr);
+        if (r1 > r0 && c1 > c0) part(r0, r1, c0, c1);
+    });
 }
 
 // Products of fewer terms than this run on one thread: waking the workers
@@ -134,30 +198,13 @@ constexpr double kParallelTerms = 8.0 * 1024 * 1024;
 void parallel_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const double *a,
                    ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
                    double *c, ptrdiff_t rsc, ptrdiff_t csc) {
-    const int threads = thread_count();
-    if (threads < 2 || double(m) * double(n) * double(p) < kParallelTerms) {
-        blocked_mmul(first, m, n, p, a, rsa, csa, b, rsb, csb, c, rsc, csc);
-        return;
-    }
-    // Slabs of whole tiles across the longer side of C, twice as many as
-    // threads so that a thread slowed down by the machine holds up less.
     // Each entry is still computed by one thread, in the same order.
-    const bool by_columns = n >= m;
-    const ptrdiff_t side = by_columns ? n : m;
-    const ptrdiff_t unit = by_columns ? kernels().nr : kMC;
-    const ptrdiff_t units = (side + unit - 1) / unit;
-    const ptrdiff_t parts = std::min<ptrdiff_t>(units, 2 * ptrdiff_t(threads));
-    parallel_for(parts, [&](ptrdiff_t part) {
-        const ptrdiff_t lo = std::min(side, units * part / parts * unit);
-        const ptrdiff_t hi = std::min(side, units * (part + 1) / parts * unit);
-        if (hi <= lo) return;
-        if (by_columns)
-            blocked_mmul(first, m, hi - lo, p, a, rsa, csa, b + lo * csb, rsb, csb, c + lo * csc,
-                         rsc, csc);
-        else
-            blocked_mmul(first, hi - lo, n, p, a + lo * rsa, rsa, csa, b, rsb, csb, c + lo * rsc,
-                         rsc, csc);
-    });
+    const MicroKernel kernel = kernels().mmul;
+    for_blocks(double(m) * double(n) * double(p) >= kParallelTerms, m, n, p,
+               [&](ptrdiff_t r0, ptrdiff_t r1, ptrdiff_t c0, ptrdiff_t c1) {
+                   blocked_mmul(kernel, first, r1 - r0, c1 - c0, p, a + r0 * rsa, rsa, csa,
+                                b + c0 * csb, rsb, csb, c + r0 * rsc + c0 * csc, rsc, csc);
+               });
 }
 
 } // namespace tavo::fast

@@ -1,6 +1,11 @@
-// The pool behind parallel_for: thread_count() - 1 workers that wait on a
-// condition variable for the next job and take its parts one by one from
-// a shared counter, the calling thread taking parts too.
+// The pool behind parallel_for: thread_count() - 1 workers that wait for
+// the next job and take its parts one by one from a shared counter, the
+// calling thread taking parts too.  Waiting spins for a millisecond
+// before it sleeps on a condition variable: the closure's parallel phases
+// follow one another within a fraction of that, and waking a sleeping
+// thread took up to a few hundred microseconds on a virtual machine
+// (measured: order-1024 closure on 3 threads 39 ms with 50 us of
+// spinning, 27 ms with 1 ms).
 #include "linalg/fast/threads.h"
 
 #include "linalg/fast/dense_kernels.h"
@@ -8,6 +13,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -59,13 +65,14 @@ public:
             job_ = &part;
             parts_ = parts;
             next_.store(0);
-            busy_ = int(threads_.size());
-            ++generation_;
+            busy_.store(int(threads_.size()));
+            generation_.store(generation_.load() + 1);
         }
         wake_.notify_all();
         take_parts(part, parts);
+        spin_until([this] { return busy_.load() == 0; });
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
+        done_.wait(lock, [this] { return busy_.load() == 0; });
         job_ = nullptr;
         return true;
     }
@@ -81,17 +88,32 @@ private:
         for (;;) {
             const std::function<void(std::ptrdiff_t)> *job;
             std::ptrdiff_t parts;
+            spin_until([&] { return stop_.load() || generation_.load() != seen; });
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
+                wake_.wait(lock, [&] { return stop_.load() || generation_.load() != seen; });
+                if (stop_.load()) return;
+                seen = generation_.load();
                 job = job_;
                 parts = parts_;
             }
             take_parts(*job, parts);
             std::lock_guard<std::mutex> lock(mutex_);
-            if (--busy_ == 0) done_.notify_one();
+            if (busy_.fetch_sub(1) == 1) done_.notify_one();
+        }
+    }
+
+    // Polls ready() for up to a millisecond; the caller then waits on its
+    // condition variable, which returns at once when ready() holds.
+    template <class Ready>
+    static void spin_until(Ready &&ready) {
+        constexpr auto kSpin = std::chrono::microseconds(1000);
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        for (int polls = 0; !ready(); ++polls) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (polls % 64 == 63 && std::chrono::steady_clock::now() > until) return;
         }
     }
 
@@ -100,15 +122,15 @@ private:
     void resize(int workers) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
+            stop_.store(true);
         }
         wake_.notify_all();
         for (std::thread &t : threads_) t.join();
         threads_.clear();
-        stop_ = false;
+        stop_.store(false);
         try {
             threads_.reserve(std::size_t(workers));
-            const unsigned long now = generation_;
+            const unsigned long now = generation_.load();
             while (int(threads_.size()) < workers)
                 threads_.emplace_back([this, now] { work(now); });
         } catch (const std::exception &) {
@@ -122,9 +144,10 @@ private:
     const std::function<void(std::ptrdiff_t)> *job_ = nullptr;
     std::ptrdiff_t parts_ = 0;
     std::atomic<std::ptrdiff_t> next_{0};
-    int busy_ = 0;
-    unsigned long generation_ = 0;
-    bool stop_ = false;
+    // Written under mutex_, read by spinning threads without it.
+    std::atomic<int> busy_{0};
+    std::atomic<unsigned long> generation_{0};
+    std::atomic<bool> stop_{false};
 };
 
 Pool &pool() {

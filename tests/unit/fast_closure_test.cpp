@@ -48,6 +48,9 @@ const Kind kKinds[] = {
     {"zero circuits and signed zeros", {0.3, 0, 0, 0.5, 0}, -3, 0},
     {"positive circuits", {0.6, 0, 0, 0.05, 0}, -9, 2},
     {"plus infinity entries", {0.5, 0.02, 0, 0.05, 0}, -9, -1},
+    // No circuit, so no pivot's star is plus infinity: a plus infinity in
+    // a pivot's row must still lift only the entries its column reaches.
+    {"acyclic with plus infinity", {0.5, 0.02, 0, 0.05, 0}, -9, -1, true},
     {"overflowing paths", {0.4, 0, 0, 0.05, 0.2}, -9, -1},
 };
 const long kSizes[] = {1, 2, 7, 15, 16, 17, 33, 50, 63, 64, 65, 129, 200};
@@ -73,20 +76,32 @@ TEST(FastClosure, MatchesLiteralSweepBitForBit) {
         }
 }
 
-// A positive circuit met only in a late pivot block, after finite blocks:
-// the block must leave its fast rule for that pivot alone.
-TEST(FastClosure, PositiveCircuitInALaterBlock) {
+// A positive circuit met only at one pivot, after finite ones: the block
+// must leave its fast rule for that pivot alone.  Pivot 71 ends a group
+// of eight pivots whose other snapshots are all finite; without other
+// circuits no later pivot lifts what it should have lifted.
+TEST(FastClosure, PositiveCircuitAtOnePivot) {
     EachIsa isas;
-    const long n = 40;
-    Matrix A = random_matrix(n * n, Mix{0.5, 0, 0, 0, 0}, 31, -9, -1);
-    A[35 + 35 * n] = 0.5;
-    const Matrix want = literal_plus(A, n);
-    for (int isa : isas.sets) {
-        tavo_fast_select_isa(isa);
-        SCOPED_TRACE(fastfix::isa_name(isa));
-        Matrix C = A;
-        ASSERT_EQ(tavo_fast_plus_closure(C.data(), n), 0);
-        EXPECT_SAME_MATRIX(C, want);
+    const struct {
+        long n, pivot;
+        bool acyclic;
+    } cases[] = {{40, 35, false}, {140, 71, false}, {140, 71, true}};
+    for (const auto &c : cases) {
+        const long n = c.n;
+        Matrix A = random_matrix(n * n, Mix{0.5, 0, 0, 0, 0}, 31, -9, -1);
+        if (c.acyclic)
+            for (long j = 0; j < n; ++j)
+                for (long k = 0; k <= j; ++k) A[j + k * n] = -INFINITY;
+        A[c.pivot + c.pivot * n] = 0.5;
+        const Matrix want = literal_plus(A, n);
+        for (int isa : isas.sets) {
+            tavo_fast_select_isa(isa);
+            SCOPED_TRACE(fastfix::isa_name(isa) + ", n = " + std::to_string(n) + ", pivot " +
+                         std::to_string(c.pivot) + (c.acyclic ? ", acyclic" : ""));
+            Matrix C = A;
+            ASSERT_EQ(tavo_fast_plus_closure(C.data(), n), 0);
+            EXPECT_SAME_MATRIX(C, want);
+        }
     }
 }
 

@@ -32,9 +32,12 @@ TEST(FastThreads, ProductsGiveTheBitsOfOneThread) {
     struct Shape {
         long m, n, p;
     };
-    // Wide and tall results (split by columns, by rows), sizes that leave
-    // partial slabs; each above the size where threads start.
-    const Shape shapes[] = {{211, 389, 160}, {389, 211, 160}, {97, 1000, 120}};
+    // Wide and tall results, sizes that leave partial blocks of rows and
+    // columns, a thin one split by columns alone, and one of two inner
+    // blocks (each part then folds into what its first block left); each
+    // above the size where threads start.
+    const Shape shapes[] = {
+        {211, 389, 160}, {389, 211, 160}, {97, 1000, 120}, {301, 290, 300}};
     unsigned seed = 500;
     for (const Shape &s : shapes) {
         const Matrix A = random_matrix(std::size_t(s.m * s.p), mix, seed++);
