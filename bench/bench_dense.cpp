@@ -243,6 +243,42 @@ void BM_Mpdmmul(benchmark::State &state) {
 BENCHMARK(BM_Mpdmmul)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_Mpdmmul)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A^3 as the power operator runs it: two left products R <- A (x) R
+// through mpdmmul_.
+void power3(Matrix &A, int dim, Matrix &R, Matrix &next) {
+    mpconst_.pczero = -INFINITY;
+    mpconst_.pctop = INFINITY;
+    R = A;
+    for (int step = 1; step < 3; ++step) {
+        mpdmmul_(A.data(), &dim, R.data(), &dim, next.data(), &dim, &dim, &dim, &dim);
+        R.swap(next);
+    }
+}
+
+// Argument 2: the number of threads, 0 for every processor allowed.
+void BM_Power(benchmark::State &state) {
+    const long n = state.range(0);
+    Matrix A = product_input(n).A, R, next(std::size_t(n * n)), one_thread;
+    {
+        Threads one(1);
+        power3(A, int(n), one_thread, next);
+    }
+    const int threads = state.range(1) > 0 ? int(state.range(1)) : all_threads();
+    Threads use(threads);
+    timed(state, (threads == 1 ? "power " : "threads power ") + std::to_string(n),
+          2.0 * double(n) * n * n, [&] { power3(A, int(n), R, next); });
+    state.counters["threads"] = tavo_fast_threads();
+    state.counters["entries differing from one thread"] =
+        double(n * n - std::equal(R.begin(), R.end(), one_thread.begin()) * n * n);
+}
+BENCHMARK(BM_Power)->Args({2048, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Power)
+    ->Name("BM_PowerThreads")
+    ->Args({2048, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
 // The same product on the portable path (what machines without AVX2 get).
 void BM_ProductPortable(benchmark::State &state) {
     const long n = state.range(0);
@@ -366,7 +402,12 @@ void BM_StarThreads(benchmark::State &state) {
     state.counters["entries differing from one thread"] =
         double(n * n - std::equal(C.begin(), C.end(), one_thread.begin()) * n * n);
 }
-BENCHMARK(BM_StarThreads)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_StarThreads)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7)
+    ->UseRealTime();
 BENCHMARK(BM_Star)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Star)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Star)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -493,7 +534,9 @@ void BM_DenseRatios(benchmark::State &state) {
     speedup_line("product 1024", "product 1024", "threads product 1024", "", threads);
     speedup_line("product 2048", "product 2048", "threads product 2048",
                  "threads graphblas 2048", threads);
+    speedup_line("matrix_star 1024", "star 1024", "threads star 1024", "", threads);
     speedup_line("matrix_star 2048", "star 2048", "threads star 2048", "", threads);
+    speedup_line("power A^3 2048", "power 2048", "threads power 2048", "", threads);
     std::fflush(stdout);
 }
 BENCHMARK(BM_DenseRatios)->Iterations(1);
