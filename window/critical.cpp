@@ -28,7 +28,8 @@ void say(PlexorGraph *pg, const char *text, int skipped) {
     SetTitle(pg->window, pg->mode, line);
 }
 
-// The arcs with a finite time and their ends' indices 1..nodes.
+// The arcs with a finite time and their ends' indices 1..nodes; an edge
+// of an undirected graph is listed twice, once each way.
 struct Weighted {
     std::vector<Arc *> arcs;
     std::vector<int> tail, head;
@@ -79,10 +80,12 @@ Weighted weighted_arcs(const Graph *g) {
             w.skipped += 1;
             continue;
         }
-        w.arcs.push_back(arc);
-        w.tail.push_back(t);
-        w.head.push_back(h);
-        w.time.push_back(arc->cost);
+        for (int way = 0; way < (g->directed || t == h ? 1 : 2); ++way) {
+            w.arcs.push_back(arc);
+            w.tail.push_back(way ? h : t);
+            w.head.push_back(way ? t : h);
+            w.time.push_back(arc->cost);
+        }
     }
     return w;
 }
@@ -121,12 +124,16 @@ extern "C" void ShowCritical(PlexorGraph *pg) {
         say(pg, "the graph has no circuit", w.skipped);
         return;
     }
-    for (size_t k = 0; k < w.arcs.size(); ++k)
-        if (critical[k])
-            HiliteArc(pg, w.arcs[k]);
+    int marked = 0; // arcs, not directions of an edge
+    for (size_t k = 0; k < w.arcs.size(); ++k) {
+        if (!critical[k] || (k > 0 && w.arcs[k - 1] == w.arcs[k] && critical[k - 1]))
+            continue; // not critical, or the other way of an edge counted
+        HiliteArc(pg, w.arcs[k]);
+        marked += 1;
+    }
     char text[160];
-    std::snprintf(text, sizeof text, "lambda = %g, %d critical component%s, %d arc%s", result.lambda,
-                  result.components, plural(result.components), result.critical_arcs,
-                  plural(result.critical_arcs));
+    std::snprintf(text, sizeof text, "lambda = %g, %d critical component%s, %d %s%s", result.lambda,
+                  result.components, plural(result.components), marked, pg->graph->directed ? "arc" : "edge",
+                  plural(marked));
     say(pg, text, w.skipped);
 }
