@@ -1,26 +1,28 @@
 // Transposition A' of impmatops_ (code 17).
 #include "mptype/dense/matops.h"
 
-#include "host/vembra_numerics.h"
-
 namespace tavo {
 namespace {
 
 // b (n x m) <- transpose of a (m x n), in square tiles so that both the
-// reads and the writes of a tile stay in the cache.
-void transpose_tiled(double *a, int m, int n, double *b) {
-    constexpr int kTile = 64;
-    for (int j = 0; j < n; j += kTile)
-        for (int i = 0; i < m; i += kTile) {
-            int rows = m - i < kTile ? m - i : kTile;
-            int cols = n - j < kTile ? n - j : kTile;
-            int lda = m, ldb = n;
-            mtran_(a + i + (long long)j * m, &lda, b + j + (long long)i * n, &ldb, &rows, &cols);
+// reads and the writes of a tile stay in the cache.  Within a tile the
+// writes run along memory: at power-of-two sizes the other way round
+// sends a tile's writes to a handful of cache sets (six times slower at
+// 1024 and 2048).
+void transpose_tiled(const double *a, int m, int n, double *b) {
+    constexpr int kTile = 32;
+    for (int i0 = 0; i0 < m; i0 += kTile)
+        for (int j0 = 0; j0 < n; j0 += kTile) {
+            const int i_end = m - i0 < kTile ? m : i0 + kTile;
+            const int j_end = n - j0 < kTile ? n : j0 + kTile;
+            for (int i = i0; i < i_end; ++i)
+                for (int j = j0; j < j_end; ++j)
+                    b[j + (long long)i * n] = a[i + (long long)j * m];
         }
 }
 
 // The second parts: the transpose conjugates, an ordinary negation.
-void conjugate_tiled(double *a, int m, int n, double *b) {
+void conjugate_tiled(const double *a, int m, int n, double *b) {
     transpose_tiled(a, m, n, b);
     const long long mn = (long long)m * n;
     for (long long k = 0; k < mn; ++k)

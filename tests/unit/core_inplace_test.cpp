@@ -185,6 +185,17 @@ TEST_F(InPlace, ACallShortOfRoomRunsAgainWithoutTheParkedCopy) {
     runs = 0;
     EXPECT_THROW(with_room([&] { ++runs; throw VemError(17, "no room"); }), VemError);
     EXPECT_EQ(runs, 1) << "without a parked copy there is nothing to gain by running again";
+    insert(a, 1, 5);
+    runs = 0;
+    auto dropping = [&] {
+        if (++runs == 1) {
+            drop_parked(); // as a failed call does before the error reaches with_room
+            throw VemError(17, "no room");
+        }
+        return 2;
+    };
+    EXPECT_EQ(with_room(dropping), 2);
+    EXPECT_EQ(runs, 2);
 }
 
 // Insertions past the last column widen the target before the gateway
@@ -379,6 +390,29 @@ TEST_F(NamedOperands, CopiesOfOtherValuesGiveWayWhenTheyCrowdTheArena) {
     EXPECT_EQ(seen_positions[1], stack_size() + 1 - 42) << "b was not moved up";
     EXPECT_EQ(sum(b, a).re, std::vector<double>(40, 2)) << "b's moved copy lost its values";
     EXPECT_EQ(sum(d, d).re, std::vector<double>(40, 4));
+    drop_parked();
+    set_stack_size(kDefaultStackSize);
+}
+
+// Through the real plug-in.
+TEST(NamedOperandsStatements, ExtractionsFromCopiesLeaveNoCopiesThatCrowdTheArena) {
+    load_default_plugins();
+    if (!have_gateway("impmatops_"))
+        GTEST_SKIP() << "tavolib plug-in not found";
+    drop_parked();
+    set_stack_size(25000); // one 100 x 100 operand and the block, not two operands
+    Value a = Value::matrix(100, 100);
+    a.type = 257;
+    Value colon = Value::matrix(-1, -1), cols = Value::matrix(1, 80);
+    colon.re = {1.0};
+    for (int j = 0; j < 80; ++j)
+        cols.re[std::size_t(j)] = j + 1;
+    for (int round = 0; round < 3; ++round) {
+        OperatorCall call;
+        call.code = 3;
+        call.operands = {colon, cols, a}; // the matrix as the call's own copy
+        EXPECT_EQ(call_algebra_operator(call).cols, 80) << "round " << round;
+    }
     drop_parked();
     set_stack_size(kDefaultStackSize);
 }

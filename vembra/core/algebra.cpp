@@ -176,11 +176,6 @@ VemError with_shapes(VemError e, const OperatorCall &call) {
     return e;
 }
 
-// The matrix an extraction indexes.
-const Value &index_matrix(const OperatorCall &call) {
-    return call.source != nullptr ? *call.source : call.operands.back();
-}
-
 // The named variable of an insertion or extraction: the parked copy when
 // v is in step with it, else v laid afresh (a parkable v takes the top of
 // the arena, where the parked copy of another variable was).
@@ -337,10 +332,13 @@ std::optional<Value> lay_and_finish(CallFrame &frame, int (*gateway)(void), int 
     if (named == 0)
         return finish(frame, gateway, code, sent_code, call, g, declinable, 0);
     std::optional<Value> result = finish(frame, gateway, code, sent_code, call, g, declinable, named);
-    if (code == 3)
-        park_named(named, index_matrix(call));
-    else if (!is_parked(*call.target))
+    if (code == 3) {
+        // An operand is the call's own copy, gone when it returns: not kept.
+        if (call.source != nullptr)
+            park_named(named, *call.source);
+    } else if (!is_parked(*call.target)) {
         forget_parked(named); // a new result replaced the target: the slot is stale
+    }
     return result;
 }
 

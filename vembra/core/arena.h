@@ -129,10 +129,12 @@ void room_for(std::int64_t doubles);
 // parked, drops that and runs it once more.  Calls change their targets
 // only on success, so running again is safe.
 template <typename Call> auto with_room(Call &&call) -> decltype(call()) {
+    // Asked before the call: a failed call drops the copies itself.
+    const bool parked_before = has_parked();
     try {
         return call();
     } catch (const VemError &e) {
-        if (e.code != 17 || !has_parked())
+        if (e.code != 17 || !parked_before)
             throw;
     }
     drop_parked();
