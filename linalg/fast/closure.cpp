@@ -67,18 +67,27 @@ bool no_plus_infinity(const double *x, ptrdiff_t len) {
 
 // Calls fn(x0, x1) on ranges of the rows (or columns) outside the block
 // [i0, i0 + q), together covering each such row once, in slabs of whole
-// tiles shared among the threads from kParallelOrder on.
+// tiles shared among the threads from kParallelOrder on.  The slabs start
+// where x + row starts a cache line (x the array they write, row by row),
+// so that no two threads write one line: a line shared by two slabs would
+// go back and forth at every pivot.
 template <class F>
-void for_outside(ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q, F &&fn) {
+void for_outside(ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q, const double *x, F &&fn) {
     const ptrdiff_t outside = n - q;
     const int threads = n >= kParallelOrder ? thread_count() : 1;
     const ptrdiff_t per_slab = 2 * threads * kSlabUnit;
     const ptrdiff_t slab = std::max(kSlabUnit, (outside + per_slab - 1) / per_slab * kSlabUnit);
     const ptrdiff_t slabs = (outside + slab - 1) / slab;
+    const ptrdiff_t shift =
+        ptrdiff_t(reinterpret_cast<std::uintptr_t>(x) / sizeof(double) % kSlabUnit);
+    const auto start = [&](ptrdiff_t s) {
+        return s == 0 ? 0 : std::min(outside, s * slab - shift);
+    };
     parallel_for(slabs, [&](ptrdiff_t s) {
         // Positions [lo, hi) among the rows outside, which number the rows
         // before the block from 0 and those after it from i0.
-        const ptrdiff_t lo = s * slab, hi = std::min(outside, lo + slab);
+        const ptrdiff_t lo = start(s), hi = s + 1 == slabs ? outside : start(s + 1);
+        if (hi <= lo) return;
         if (lo < i0) fn(lo, std::min(hi, i0));
         if (hi > i0) fn(std::max(lo, i0) + q, hi + q);
     });
@@ -176,7 +185,7 @@ void sweep_block_rows(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0,
                       ptrdiff_t c0, ptrdiff_t c1, const double *sc, double *sr,
                       const bool *top) {
     if (kern.block_rows && q == kBlockRows) {
-        kern.block_rows(C + i0 + c0 * n, n, c1 - c0, sc + i0, sr + c0, n, top);
+        kern.block_rows(C + i0 + c0 * n, n, c1 - c0, sc + i0, sr + c0, n, top, 0, q);
         return;
     }
     constexpr ptrdiff_t kSideBySide = 4;
@@ -189,6 +198,25 @@ void sweep_block_rows(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0,
                 pivot_column(kern, C + i0 + k * n, sc + t * n + i0, q, c, top[t]);
             }
     }
+}
+
+// The block's own 64 x 64 entries through its 64 pivots with the
+// register kernel, column by column: column k first through the pivots
+// before k, which leaves it as pivot k finds it (its snapshot, and pivot
+// k's star from its diagonal entry), then, once every snapshot is taken,
+// through pivots k..63.  Each column still takes the pivots in order,
+// from the snapshots, as the block's rows do.
+void sweep_own_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, double *sc,
+                     double *sr, bool *top) {
+    for (ptrdiff_t t = 0; t < kBlockRows; ++t) {
+        double *col = C + i0 + (i0 + t) * n;
+        kern.block_rows(col, n, 1, sc + i0, sr + i0 + t, n, top, 0, t);
+        std::copy(col, col + kBlockRows, sc + t * n + i0);
+        top[t] = col[t] > 0;
+    }
+    for (ptrdiff_t t = 0; t < kBlockRows; ++t)
+        kern.block_rows(C + i0 + (i0 + t) * n, n, 1, sc + i0, sr + i0 + t, n, top, t,
+                        kBlockRows);
 }
 
 // Pivots [i0, i0 + q): the block's own q x q entries pivot by pivot, which
@@ -204,21 +232,24 @@ void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrd
                  double *sc, double *sr) {
     const ptrdiff_t i1 = i0 + q;
     bool top[kPivots];
-    bool tops = false;
-    for (ptrdiff_t t = 0; t < q; ++t) {
-        const ptrdiff_t i = i0 + t;
-        top[t] = C[i + i * n] > 0;
-        tops = tops || top[t];
-        std::copy(C + i0 + i * n, C + i1 + i * n, sc + t * n + i0);
-        for (ptrdiff_t k = i0; k < i1; ++k) {
-            sr[t * n + k] = C[i + k * n] + 0.0;
-            pivot_column(kern, C + i0 + k * n, C + i0 + i * n, q, sr[t * n + k], top[t]);
+    if (kern.block_rows && q == kBlockRows)
+        sweep_own_block(kern, C, n, i0, sc, sr, top);
+    else
+        for (ptrdiff_t t = 0; t < q; ++t) {
+            const ptrdiff_t i = i0 + t;
+            top[t] = C[i + i * n] > 0;
+            std::copy(C + i0 + i * n, C + i1 + i * n, sc + t * n + i0);
+            for (ptrdiff_t k = i0; k < i1; ++k) {
+                sr[t * n + k] = C[i + k * n] + 0.0;
+                pivot_column(kern, C + i0 + k * n, C + i0 + i * n, q, sr[t * n + k], top[t]);
+            }
         }
-    }
-    for_outside(n, i0, q, [&](ptrdiff_t r0, ptrdiff_t r1) {
+    bool tops = false;
+    for (ptrdiff_t t = 0; t < q; ++t) tops = tops || top[t];
+    for_outside(n, i0, q, C, [&](ptrdiff_t r0, ptrdiff_t r1) {
         sweep_block_columns(kern, C, n, i0, q, r0, r1, sc, sr, top);
     });
-    for_outside(n, i0, q, [&](ptrdiff_t c0, ptrdiff_t c1) {
+    for_outside(n, i0, q, sr, [&](ptrdiff_t c0, ptrdiff_t c1) {
         sweep_block_rows(kern, C, n, i0, q, c0, c1, sc, sr, top);
     });
     const ptrdiff_t ranges[2][2] = {{0, i0}, {i1, n}};

@@ -36,16 +36,17 @@ using MicroKernel = void (*)(Start start, ptrdiff_t kc, const double *pa,
 using ClosureColumn = void (*)(double *col, const double *b, ptrdiff_t rows, double c,
                                bool to_top);
 
-// The 64 pivot steps of a closure block on its own 64 rows of `cols`
-// columns (column k at c + k*ldc), each column in turn through the pivots
-// t = 0..63: s = C(t, k) + 0.0 is saved to sr[t*lds + k], then the
+// Pivot steps t0..t1-1 (of 0..63) of a closure block on its own 64 rows
+// of `cols` columns (column k at c + k*ldc), each column in turn through
+// them in order: s = C(t, k) + 0.0 is saved to sr[t*lds + k], then the
 // column's 64 entries take the step of ClosureColumn with b = sc + t*lds,
 // the scalar s and to_top = top[t] || s == +inf, none when s is minus
 // infinity.  Null where the instruction set has none (the caller then
 // goes pivot by pivot).
 constexpr ptrdiff_t kBlockRows = 64;
 using BlockRows = void (*)(double *c, ptrdiff_t ldc, ptrdiff_t cols, const double *sc,
-                           double *sr, ptrdiff_t lds, const bool *top);
+                           double *sr, ptrdiff_t lds, const bool *top, ptrdiff_t t0,
+                           ptrdiff_t t1);
 
 // One row of a product over an inner-dimension chunk: for j = 0..n-1,
 //   out[j] = fold over k = 0..kc-1 of a[k] + b[k + j*ldb]
@@ -83,7 +84,7 @@ void avx512_mmul(Start, ptrdiff_t, const double *, const double *, double *, ptr
 void avx512_mmul_keep(Start, ptrdiff_t, const double *, const double *, double *, ptrdiff_t);
 void avx512_column(double *, const double *, ptrdiff_t, double, bool);
 void avx512_block_rows(double *, ptrdiff_t, ptrdiff_t, const double *, double *, ptrdiff_t,
-                       const bool *);
+                       const bool *, ptrdiff_t, ptrdiff_t);
 #endif
 
 // The blocked product driver (mmul.cpp); arguments as tavo_fast_maxplus_mmul,

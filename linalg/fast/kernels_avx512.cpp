@@ -124,7 +124,8 @@ namespace {
 // is a constant.
 template <int W>
 TAVO_AVX512 inline void block_rows_w(double *c, ptrdiff_t ldc, const double *sc, double *sr,
-                                     ptrdiff_t lds, const bool *top) {
+                                     ptrdiff_t lds, const bool *top, ptrdiff_t t0,
+                                     ptrdiff_t t1) {
     __m512d x[W][8];
 #pragma GCC unroll 2
     for (int w = 0; w < W; ++w)
@@ -137,6 +138,7 @@ TAVO_AVX512 inline void block_rows_w(double *c, ptrdiff_t ldc, const double *sc,
 #pragma GCC unroll 8
         for (int l = 0; l < 8; ++l) {
             const ptrdiff_t t = 8 * v + l;
+            if (t < t0 || t >= t1) continue;
             const double *b = sc + t * lds;
             const __m512i lane = _mm512_set1_epi64(l);
 #pragma GCC unroll 2
@@ -170,11 +172,13 @@ TAVO_AVX512 inline void block_rows_w(double *c, ptrdiff_t ldc, const double *sc,
 // Two columns side by side: each pivot waits for the entry the previous
 // one wrote, and the other column's work fills that wait.
 TAVO_AVX512 void avx512_block_rows(double *c, ptrdiff_t ldc, ptrdiff_t cols, const double *sc,
-                                   double *sr, ptrdiff_t lds, const bool *top) {
+                                   double *sr, ptrdiff_t lds, const bool *top, ptrdiff_t t0,
+                                   ptrdiff_t t1) {
     static_assert(kBlockRows == 64, "the loop above is written for 64 rows");
     ptrdiff_t k = 0;
-    for (; k + 2 <= cols; k += 2) block_rows_w<2>(c + k * ldc, ldc, sc, sr + k, lds, top);
-    if (k < cols) block_rows_w<1>(c + k * ldc, ldc, sc, sr + k, lds, top);
+    for (; k + 2 <= cols; k += 2)
+        block_rows_w<2>(c + k * ldc, ldc, sc, sr + k, lds, top, t0, t1);
+    if (k < cols) block_rows_w<1>(c + k * ldc, ldc, sc, sr + k, lds, top, t0, t1);
 }
 
 } // namespace tavo::fast
