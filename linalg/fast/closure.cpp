@@ -65,36 +65,41 @@ bool no_plus_infinity(const double *x, ptrdiff_t len) {
     return true;
 }
 
-// Calls fn(x0, x1) on ranges of the rows (or columns) outside the block
-// [i0, i0 + q), together covering each such row once, in slabs of whole
-// tiles shared among the threads from kParallelOrder on.  The slabs start
+// Slabs of the rows (or columns) outside a block of q pivots, of whole
+// tiles, shared among the threads from kParallelOrder on.  They start
 // where x + row starts a cache line (x the array they write, row by row),
-// so that no two threads write one line: a line shared by two slabs would
-// go back and forth at every pivot.
-template <class F>
-void for_outside(ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q, const double *x, F &&fn) {
+// so that no two threads write one line: a line shared by two slabs
+// would go back and forth at every pivot.
+struct Slabs {
+    ptrdiff_t outside, slab, count, shift;
+};
+Slabs outside_slabs(ptrdiff_t n, ptrdiff_t q, const double *x) {
     const ptrdiff_t outside = n - q;
     const int threads = n >= kParallelOrder ? thread_count() : 1;
     const ptrdiff_t per_slab = 2 * threads * kSlabUnit;
     const ptrdiff_t slab = std::max(kSlabUnit, (outside + per_slab - 1) / per_slab * kSlabUnit);
-    const ptrdiff_t slabs = (outside + slab - 1) / slab;
-    const ptrdiff_t shift =
-        ptrdiff_t(reinterpret_cast<std::uintptr_t>(x) / sizeof(double) % kSlabUnit);
-    const auto start = [&](ptrdiff_t s) {
-        return s == 0 ? 0 : std::min(outside, s * slab - shift);
+    return {outside, slab, (outside + slab - 1) / slab,
+            ptrdiff_t(reinterpret_cast<std::uintptr_t>(x) / sizeof(double) % kSlabUnit)};
+}
+
+// Calls fn(x0, x1) on the ranges of C's rows (or columns) in slab s of
+// those outside the block [i0, i0 + q): the slabs together cover each
+// such row once.
+template <class F>
+void for_slab(const Slabs &slabs, ptrdiff_t s, ptrdiff_t i0, ptrdiff_t q, F &&fn) {
+    const auto start = [&](ptrdiff_t k) {
+        return k == 0 ? 0 : std::min(slabs.outside, k * slabs.slab - slabs.shift);
     };
-    parallel_for(slabs, [&](ptrdiff_t s) {
-        // Positions [lo, hi) among the rows outside, which number the rows
-        // before the block from 0 and those after it from i0.
-        const ptrdiff_t lo = start(s), hi = s + 1 == slabs ? outside : start(s + 1);
-        if (hi <= lo) return;
-        if (lo < i0) fn(lo, std::min(hi, i0));
-        if (hi > i0) fn(std::max(lo, i0) + q, hi + q);
-    });
+    // Positions [lo, hi) among the rows outside, which number the rows
+    // before the block from 0 and those after it from i0.
+    const ptrdiff_t lo = start(s), hi = s + 1 == slabs.count ? slabs.outside : start(s + 1);
+    if (hi <= lo) return;
+    if (lo < i0) fn(lo, std::min(hi, i0));
+    if (hi > i0) fn(std::max(lo, i0) + q, hi + q);
 }
 
 // The rows (or columns) [x0, x1) of those outside the block [i0, i0 + q),
-// numbered as in for_outside, as at most two ranges of C's own indices.
+// numbered as in for_slab, as at most two ranges of C's own indices.
 struct Ranges {
     ptrdiff_t lo[2], hi[2];
     int count = 0;
@@ -220,11 +225,11 @@ void sweep_own_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, 
 }
 
 // Pivots [i0, i0 + q): the block's own q x q entries pivot by pivot, which
-// gives each pivot's star and row there; then, sharing the rows among the
-// threads, the block's columns over the other rows; then, sharing the
-// columns, the block's rows over the other columns, column by column
-// through the q pivots; the snapshots sc (columns) and sr (rows, + 0.0)
-// are taken on the way.  Then the rest (update_rest).  Each entry still
+// gives each pivot's star and row there; then, in one round of the
+// threads, the block's columns over the other rows (shared by rows) and
+// the block's rows over the other columns (shared by columns), column by
+// column through the q pivots; the snapshots sc (columns) and sr (rows,
+// + 0.0) are taken on the way.  Then the rest (update_rest).  Each entry still
 // takes the pivots in order, and reads the pivot's column and row as the
 // plain sweep does, or as the snapshots hold them, which differs only in
 // ways the updates cannot see (the reason above).
@@ -246,11 +251,18 @@ void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrd
         }
     bool tops = false;
     for (ptrdiff_t t = 0; t < q; ++t) tops = tops || top[t];
-    for_outside(n, i0, q, C, [&](ptrdiff_t r0, ptrdiff_t r1) {
-        sweep_block_columns(kern, C, n, i0, q, r0, r1, sc, sr, top);
-    });
-    for_outside(n, i0, q, sr, [&](ptrdiff_t c0, ptrdiff_t c1) {
-        sweep_block_rows(kern, C, n, i0, q, c0, c1, sc, sr, top);
+    // The two panels read only what the block's own entries left and write
+    // apart, so they share one round of the threads.
+    const Slabs rows = outside_slabs(n, q, C), cols = outside_slabs(n, q, sr);
+    parallel_for(rows.count + cols.count, [&](ptrdiff_t s) {
+        if (s < rows.count)
+            for_slab(rows, s, i0, q, [&](ptrdiff_t r0, ptrdiff_t r1) {
+                sweep_block_columns(kern, C, n, i0, q, r0, r1, sc, sr, top);
+            });
+        else
+            for_slab(cols, s - rows.count, i0, q, [&](ptrdiff_t c0, ptrdiff_t c1) {
+                sweep_block_rows(kern, C, n, i0, q, c0, c1, sc, sr, top);
+            });
     });
     const ptrdiff_t ranges[2][2] = {{0, i0}, {i1, n}};
     if (!tops && no_plus_infinity(sc, q * n) && no_plus_infinity(sr, q * n)) {
