@@ -10,12 +10,15 @@
 #include "linalg/fast/threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <new>
 #include <queue>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,30 +206,79 @@ bool run_passes(const int *ij, const double *A, int nnodes, int narcs, int s, do
 }
 
 // What one read of the arc list tells: the first arc with a node outside
-// 0..nnodes-1 (-1 when none) and whether the tails never decrease.  Long
-// lists are read by the kernels' threads, in slabs.
+// 0..nnodes-1 (-1 when none) and whether the tails never decrease.
 struct ArcListScan {
     int first_bad;
     bool sorted_by_tail;
 };
 
+// Arcs k0..k1-1 in one streaming read, block by block: each block is
+// tested whole without branches (its node numbers against nnodes as
+// unsigned, which catches the negative ones too, and its tails against
+// the ones before), and only a block with a bad arc is read again, to
+// find which arc it is.  0 < nnodes.
+ArcListScan scan_arcs(const int *ij, int nnodes, int k0, int k1)
+{
+    constexpr int kBlock = 2048;
+    const unsigned limit = static_cast<unsigned>(nnodes);
+    ArcListScan r{-1, true};
+    for (int b0 = k0, b1; b0 < k1; b0 = b1) {
+        b1 = k1 - b0 < kBlock ? k1 : b0 + kBlock;
+        const int *const block = ij + 2 * static_cast<std::ptrdiff_t>(b0);
+        const std::ptrdiff_t count = 2 * static_cast<std::ptrdiff_t>(b1 - b0);
+        unsigned outside = 0;
+        for (std::ptrdiff_t x = 0; x < count; ++x)
+            outside |= static_cast<unsigned>(block[x]) >= limit;
+        // The first tail of the block against the last of the one before.
+        unsigned down = 0;
+        for (int k = b0 > 0 ? b0 : 1; k < b1; ++k)
+            down |= ij[2 * k] < ij[2 * k - 2];
+        r.sorted_by_tail = r.sorted_by_tail && !down;
+        if (outside) {
+            r.first_bad = b0 + tavolib::paths::first_arc_out_of_range(block, nnodes, b1 - b0);
+            return r;
+        }
+    }
+    return r;
+}
+
+// The whole list: on the calling thread up to kOneThread arcs, where the
+// read costs less than starting threads.  A longer list is read in
+// stretches taken from a shared counter by this thread and up to kHelpers
+// threads of its own, not the kernels' threads: their pool returns when
+// every one of its workers has checked in, which a busy machine delays
+// by milliseconds, while a few new threads mostly find an idle processor
+// at once, and one that starts late finds less left to do.
 ArcListScan scan_arc_list(const int *ij, int nnodes, int narcs)
 {
-    constexpr int kSlab = 1 << 18;
-    const int slabs = narcs / kSlab + 1;
-    std::vector<ArcListScan> found(static_cast<std::size_t>(slabs));
-    tavo::fast::parallel_for(slabs, [&](std::ptrdiff_t slab) {
-        const int k0 = static_cast<int>(slab) * kSlab;
-        const int k1 = narcs - k0 < kSlab ? narcs : k0 + kSlab;
-        ArcListScan r{-1, true};
-        const int bad = tavolib::paths::first_arc_out_of_range(ij + 2 * k0, nnodes, k1 - k0);
-        if (bad >= 0)
-            r.first_bad = k0 + bad;
-        // The first tail of the slab against the last of the one before.
-        for (int k = k0 > 0 ? k0 : 1; k < k1 && r.sorted_by_tail; ++k)
-            r.sorted_by_tail = ij[2 * k] >= ij[2 * k - 2];
-        found[static_cast<std::size_t>(slab)] = r;
-    });
+    constexpr int kOneThread = 1 << 20;
+    constexpr int kStretch = 1 << 16;
+    constexpr int kHelpers = 7;
+    if (narcs <= kOneThread)
+        return scan_arcs(ij, nnodes, 0, narcs);
+    const int stretches = narcs / kStretch + 1;
+    std::vector<ArcListScan> found(static_cast<std::size_t>(stretches));
+    std::atomic<int> next{0};
+    auto read_stretches = [&] {
+        for (int c = next.fetch_add(1); c < stretches; c = next.fetch_add(1)) {
+            const int k0 = c * kStretch;
+            const int k1 = narcs - k0 < kStretch ? narcs : k0 + kStretch;
+            found[static_cast<std::size_t>(c)] = scan_arcs(ij, nnodes, k0, k1);
+        }
+    };
+    const int helpers = std::min(kHelpers, tavo::fast::thread_count() - 1);
+    std::vector<std::thread> team;
+    team.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
+    for (int h = 0; h < helpers; ++h) {
+        try {
+            team.emplace_back(read_stretches);
+        } catch (const std::exception &) {
+            break; // no thread or no memory for one: fewer helpers, same result
+        }
+    }
+    read_stretches();
+    for (std::thread &t : team)
+        t.join();
     ArcListScan all{-1, true};
     for (const ArcListScan &r : found) {
         if (all.first_bad < 0)
@@ -266,13 +318,9 @@ int longest_paths(const int *ij, const double *A, int nnodes, int narcs, int s, 
         return TAVOLIB_PATH_ARC_OUT_OF_RANGE;
     }
 
-    // Step 2 (a long array in slabs on the kernels' threads).
-    constexpr int kSlab = 1 << 18;
-    tavo::fast::parallel_for(nnodes / kSlab + 1, [&](std::ptrdiff_t slab) {
-        const int x0 = static_cast<int>(slab) * kSlab;
-        const int x1 = nnodes - x0 < kSlab ? nnodes : x0 + kSlab;
-        std::fill(dist + x0, dist + x1, -std::numeric_limits<double>::infinity());
-    });
+    // Step 2, on this thread: a pass over nnodes doubles costs less than
+    // one more round of the kernels' threads on a busy machine.
+    std::fill(dist, dist + nnodes, -std::numeric_limits<double>::infinity());
     dist[s] = 0.0;
     pred[s] = s;
 

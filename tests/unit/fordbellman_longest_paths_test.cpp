@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,6 +133,59 @@ TEST(FordBellmanPaths, RejectsBadArgumentsBeforeWritingAnything)
         EXPECT_TRUE(std::all_of(r.dist.begin(), r.dist.end(), [](double d) { return d == 99.0; }));
         EXPECT_TRUE(std::all_of(r.pred.begin(), r.pred.end(), [](int p) { return p == kUntouched; }));
     }
+}
+
+// A list long enough to be read by several threads, in stretches and in
+// blocks: a bad node anywhere is found, and when there are several the
+// first is reported, whichever thread reads it; nothing is written.
+TEST(FordBellmanPaths, LongListsReportTheirFirstBadArc)
+{
+    const int n = 1000;
+    const int narcs = (1 << 21) + 5;
+    // Listed by tail, each arc to one of the next three nodes: acyclic.
+    std::vector<int> ij(2 * static_cast<std::size_t>(narcs));
+    for (int k = 0; k < narcs; ++k) {
+        const int tail = static_cast<int>(static_cast<long long>(k) * (n - 1) / narcs);
+        ij[2 * k] = tail;
+        ij[2 * k + 1] = std::min(tail + 1 + k % 3, n - 1);
+    }
+    const std::vector<double> A(static_cast<std::size_t>(narcs), 1.0);
+    struct Case {
+        std::vector<std::pair<int, int>> bad; // arc, tail (even) or head (odd) and value
+        int first;
+    };
+    // Block edges at multiples of 2048 arcs, stretch edges at 65536.
+    const Case cases[] = {
+        {{{0, -1}}, 0},
+        {{{2 * 2047 + 1, n}}, 2047},
+        {{{2 * 2048, n}}, 2048},
+        {{{2 * 65535 + 1, -5}}, 65535},
+        {{{2 * 65536, 1 << 30}}, 65536},
+        {{{2 * (narcs - 1) + 1, n}}, narcs - 1},
+        // A later stretch is done first by some thread: the earlier arc counts.
+        {{{2 * (narcs - 3), -1}, {2 * 70000 + 1, n}, {2 * 1500000, n}}, 70000},
+        {{{2 * 3000 + 1, n}, {2 * 3001, -2}}, 3000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("first bad arc " + std::to_string(c.first));
+        std::vector<int> bad_ij = ij;
+        for (const auto &[at, value] : c.bad)
+            bad_ij[static_cast<std::size_t>(at)] = value;
+        const Outcome r = run_ford_bellman(bad_ij, A, n, 0);
+        EXPECT_EQ(r.code, TAVOLIB_PATH_ARC_OUT_OF_RANGE);
+        const std::string want = "Error in FordBellman: arc " + std::to_string(c.first) + " (" +
+                                 std::to_string(bad_ij[2 * c.first]) + "->" +
+                                 std::to_string(bad_ij[2 * c.first + 1]) +
+                                 ") has a node outside 0.." + std::to_string(n - 1) + "\n";
+        EXPECT_EQ(r.out, want);
+        EXPECT_EQ(r.passes, kUntouched);
+        EXPECT_TRUE(std::all_of(r.dist.begin(), r.dist.end(), [](double d) { return d == 99.0; }));
+    }
+    // And without a bad arc: every node reached, node x at x steps.
+    const Outcome r = run_ford_bellman(ij, A, n, 0);
+    EXPECT_EQ(r.code, TAVOLIB_PATH_OK);
+    for (int x = 0; x < n; ++x)
+        EXPECT_EQ(r.dist[x], x) << x;
 }
 
 // Longest path weights of a DAG by trying every path from s.
