@@ -158,7 +158,8 @@ extern "C" int Mp_Critical(const Mp_Rows *A, const double *lambda, const double 
 {
     *ncomp = 0;
     *cyclicity = 1;
-    const int bad = check_rows(A, true);
+    int bad = check_rows(A, true);
+    if (bad == MP_SPECTRAL_OK) bad = check_sums(A);
     if (bad != MP_SPECTRAL_OK) return bad;
     try {
         return critical(A, lambda, v, comp, critical_entry, circuit_nodes, circuit_start, ncomp,

@@ -139,7 +139,8 @@ int eig(const Mp_Rows *A, double *lambda, double *v, int *iterations)
 extern "C" int Mp_Eig(const Mp_Rows *A, double *lambda, double *v, int *iterations)
 {
     if (iterations) *iterations = 0;
-    const int bad = check_rows(A, true);
+    int bad = check_rows(A, true);
+    if (bad == MP_SPECTRAL_OK) bad = check_sums(A);
     if (bad != MP_SPECTRAL_OK) return bad;
     try {
         return eig(A, lambda, v, iterations);

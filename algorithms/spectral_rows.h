@@ -30,6 +30,18 @@ inline int check_rows(const Mp_Rows *A, bool square)
     return MP_SPECTRAL_OK;
 }
 
+// MP_SPECTRAL_OUT_OF_RANGE when a finite entry exceeds DBL_MAX / (8 n) in
+// magnitude: a circuit's weight or a bias (sums of up to n entries) could
+// then overflow, and the means would become infinities with no circuit
+// left to show for them.
+inline int check_sums(const Mp_Rows *A)
+{
+    const double limit = std::numeric_limits<double>::max() / (8.0 * A->rows);
+    for (int e = 0; e < A->row_start[A->rows]; ++e)
+        if (A->val[e] != kMinusInf && std::fabs(A->val[e]) > limit) return MP_SPECTRAL_OUT_OF_RANGE;
+    return MP_SPECTRAL_OK;
+}
+
 // (A (x) x)_i.
 inline double row_product(const Mp_Rows *A, int i, const double *x)
 {

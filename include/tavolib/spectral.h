@@ -40,7 +40,10 @@ enum {
     MP_SPECTRAL_ITERATION_LIMIT = 5, /* Howard's iteration limit */
     MP_SPECTRAL_STOPPED = 6,         /* the stop flag (tavolib/stop.h) was raised */
     MP_SPECTRAL_NOT_FOUND = 7,       /* Mp_Transient: no transient up to the limit */
-    MP_SPECTRAL_TOO_LARGE = 8        /* cyclicity beyond 2^31 - 1 */
+    MP_SPECTRAL_TOO_LARGE = 8,       /* cyclicity beyond 2^31 - 1 */
+    MP_SPECTRAL_OUT_OF_RANGE = 9     /* Mp_Eig, Mp_Critical: a finite entry above
+                                        DBL_MAX / (8 n) in magnitude, where sums
+                                        along a circuit could overflow */
 };
 
 /* Mp_Eig: the cycle time lambda[i] of every node (the greatest circuit

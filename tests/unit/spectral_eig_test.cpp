@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -187,6 +189,43 @@ TEST(SpectralEig, MalformedMatricesAreRefused) {
         EXPECT_EQ(lambda[0], 7); // nothing written
         EXPECT_EQ(Mp_Check_Eig(&c.m, lambda, v, &r), c.code);
         EXPECT_EQ(Mp_Eig(nullptr, lambda, v, nullptr), MP_SPECTRAL_BAD_SHAPE);
+    }
+}
+
+// Entries whose circuit sums overflow: the mean of the 2-circuit below is
+// 1e308, but its weight is +Inf in doubles, and Howard used to answer
+// lambda = Inf with an epsilon vector and no critical arc at all.
+TEST(SpectralEig, EntriesWhoseCircuitSumsOverflowAreRefused) {
+    const double bound = std::numeric_limits<double>::max() / 16; // n = 2
+    struct Case {
+        const char *what;
+        std::vector<double> dense;
+        int code;
+    };
+    const Case cases[] = {
+        {"2-circuit of 1e308 each", {kEps, 1e308, 1e308, kEps}, MP_SPECTRAL_OUT_OF_RANGE},
+        {"a very negative entry", {-1e308, 1, 1, 0}, MP_SPECTRAL_OUT_OF_RANGE},
+        {"just past the bound", {std::nextafter(bound, -kEps), 0, 0, 0}, MP_SPECTRAL_OUT_OF_RANGE},
+        {"at the bound", {bound, 0, 0, 0}, MP_SPECTRAL_OK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rows a = from_dense(2, c.dense);
+        const Mp_Rows m = a.view();
+        double lambda[2] = {7, 7}, v[2] = {7, 7};
+        EXPECT_EQ(Mp_Eig(&m, lambda, v, nullptr), c.code);
+        int comp[2], nodes[2], start[3], ncomp = 7;
+        unsigned char entry[4];
+        long long cyclicity = 7;
+        if (c.code != MP_SPECTRAL_OK) {
+            EXPECT_EQ(lambda[0], 7); // nothing written
+            const double l[2] = {1, 1}, x[2] = {0, 0};
+            EXPECT_EQ(Mp_Critical(&m, l, x, comp, entry, nodes, start, &ncomp, &cyclicity), c.code);
+        } else {
+            EXPECT_EQ(lambda[0], bound);
+            EXPECT_EQ(Mp_Critical(&m, lambda, v, comp, entry, nodes, start, &ncomp, &cyclicity), c.code);
+            EXPECT_EQ(ncomp, 1);
+        }
     }
 }
 

@@ -91,6 +91,9 @@ void spectral_check(int code, const std::string &caller) {
         vembra_take_interrupt();
         raise(kErrUser, "interrupted");
     case MP_SPECTRAL_TOO_LARGE: raise(kErrUser, caller + ": the cyclicity passes 2^31 - 1");
+    case MP_SPECTRAL_OUT_OF_RANGE:
+        raise(kErrWrongValue, caller + ": an entry is too large in magnitude (above 1.7e308 / (8 n)): "
+                                       "sums along a circuit would overflow");
     default: raise(kErrUser, caller + ": malformed matrix (code " + std::to_string(code) + ")");
     }
 }
