@@ -311,7 +311,12 @@ std::optional<Value> lay_and_finish(CallFrame &frame, int (*gateway)(void), int 
         // Room to double, from at most half of what the call leaves free.
         const std::int64_t left = std::int64_t(free_end()) - variable_start(vstk_.stack_top + 1) - laid;
         const std::int64_t spare = grown ? std::min(value_doubles(*call.target), left / 2) : 0;
-        named = is_parked(*call.target) ? take_parked(*call.target) : (take_all_parked(), write_named(*call.target, spare));
+        if (is_parked(*call.target)) {
+            named = take_parked(*call.target);
+        } else {
+            take_all_parked();
+            named = write_named(*call.target, spare);
+        }
         for (const Value &v : call.operands)
             push_value(v);
         push_reference(named);
