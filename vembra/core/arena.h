@@ -120,6 +120,9 @@ void forget_parked(int k);
 // Forgets every parked copy: the whole arena is free space again.
 void drop_parked();
 bool has_parked();
+// For clear_arena: ends the last call's hold on the parked copies and
+// gives the double position where the free space ends between calls.
+int parked_between_calls();
 // Before a call lays values of `doubles` in all: drops the parked copies
 // when they would fit the arena only without them (so that the call does
 // not fail once and run again).
