@@ -88,6 +88,32 @@ TEST(FastThreads, MpdmmulAndClosureGiveTheBitsOfOneThread) {
     }
 }
 
+// Past the order where the closure shares its blocks, a positive circuit
+// at one pivot (in an early block, the next one, the short last block)
+// takes that block off the packed product; the bits stay those of one
+// thread.
+TEST(FastThreads, ClosureWithACircuitAtOnePivotGivesTheBitsOfOneThread) {
+    SavedThreads keep;
+    const struct {
+        long n, pivot; // pivot < 0: none
+    } cases[] = {{600, -1}, {600, 140}, {600, 74}, {600, 580}, {700, 650}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("n = " + std::to_string(c.n) + ", pivot " + std::to_string(c.pivot));
+        Matrix A = random_matrix(std::size_t(c.n * c.n), Mix{0.3, 0, 0, 0.1, 0}, 73, -9, -1);
+        if (c.pivot >= 0) A[std::size_t(c.pivot + c.pivot * c.n)] = 0.5;
+        tavo_fast_set_threads(1);
+        Matrix want = A;
+        ASSERT_EQ(tavo_fast_plus_closure(want.data(), c.n), 0);
+        for (int threads : {3, 16}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            tavo_fast_set_threads(threads);
+            Matrix got = A;
+            ASSERT_EQ(tavo_fast_plus_closure(got.data(), c.n), 0);
+            EXPECT_SAME_MATRIX(got, want);
+        }
+    }
+}
+
 TEST(FastThreads, CountFromTheCallOrTheEnvironment) {
     SavedThreads keep;
     cpu_set_t set;
