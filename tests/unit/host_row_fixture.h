@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace hostrow {
 
@@ -22,6 +23,14 @@ inline const vembra::TableFunction &row(const std::string &name)
     if (fn == nullptr)
         throw std::runtime_error("no table function " + name);
     return *fn;
+}
+
+// A real rows x cols matrix of the column-major numbers x.
+inline vembra::Value matrix(int rows, int cols, const std::vector<double> &x)
+{
+    vembra::Value v = vembra::Value::matrix(rows, cols);
+    v.re = x;
+    return v;
 }
 
 } // namespace hostrow

@@ -18,14 +18,8 @@
 namespace {
 
 using hostrow::row;
+using hostrow::matrix;
 using vembra::Value;
-
-Value matrix(int rows, int cols, const std::vector<double> &x)
-{
-    Value v = Value::matrix(rows, cols);
-    v.re = x;
-    return v;
-}
 
 TEST(KarpHost, TableAllocationFailureIsAnErrorAndTheNextCallWorks)
 {

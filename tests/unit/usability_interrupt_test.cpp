@@ -19,14 +19,8 @@
 
 namespace {
 
+using hostrow::matrix;
 using vembra::Value;
-
-Value matrix(int m, int n, const std::vector<double> &x)
-{
-    Value v = Value::matrix(m, n);
-    v.re = x;
-    return v;
-}
 
 Value scalar(double x) { return matrix(1, 1, {x}); }
 

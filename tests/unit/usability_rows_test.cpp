@@ -11,14 +11,8 @@
 
 namespace {
 
+using hostrow::matrix;
 using vembra::Value;
-
-Value matrix(int m, int n, const std::vector<double> &x)
-{
-    Value v = Value::matrix(m, n);
-    v.re = x;
-    return v;
-}
 
 TEST(UsabilityRows, FailingFordBellmanPrintsOnlyItsMessage)
 {
