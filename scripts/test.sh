@@ -66,15 +66,24 @@ if build_stage "benchmarks" build/bench -DCMAKE_BUILD_TYPE=Release -DVEMBRA_TEST
   if ((${benchmarks:-0} == 0)); then failed_any=1; fi
 fi
 
-# fuzz_run FUZZER ARGS...: one fuzzer, counted as passed when it ends
-# without a finding; its inputs run are added up for the summary.
+# fuzz_run FUZZER CORPUS ARGS...: runs build/fuzz/tests/fuzz/FUZZER for
+# fuzz_seconds, its new inputs kept in build/fuzz/corpus-CORPUS (ARGS: its
+# own options, which win over the ones here, and its seed folders).  It
+# counts as passed when it ends without a finding; its inputs run are
+# added up for the summary.
 fuzz_passed=0
 fuzz_failed=0
 fuzz_inputs=0
 fuzz_run() {
-  local log runs
-  log="build/fuzz/$(basename "$1").log"
-  if "$@" 2>&1 | tee "$log"; then fuzz_passed=$((fuzz_passed + 1)); else fuzz_failed=$((fuzz_failed + 1)); fi
+  local fuzzer=$1 corpus=build/fuzz/corpus-$2 log=build/fuzz/$1.log runs
+  shift 2
+  mkdir -p "$corpus"
+  if "build/fuzz/tests/fuzz/$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$corpus" "$@" 2>&1 | tee "$log"; then
+    fuzz_passed=$((fuzz_passed + 1))
+  else
+    fuzz_failed=$((fuzz_failed + 1))
+  fi
   runs=$(grep -oE "Done [0-9]+ runs" "$log" | tail -1 | grep -oE "[0-9]+")
   fuzz_inputs=$((fuzz_inputs + ${runs:-0}))
 }
@@ -87,42 +96,30 @@ if CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebIn
   cmake --build build/fuzz -j"$jobs" --target fuzz_parser fuzz_language graphics_fuzz \
     sparse_kernels_fuzz spectral_fuzz savefile_fuzz graph_file_fuzz handover_fuzz live_request_fuzz \
     exchange_fuzz; then
-# fuzz_parser: the language alone.  fuzz_language: with the plug-ins and
-# files confined to a scratch folder, seeded by both corpora.  New inputs
-# go to build/fuzz/corpus-*, never into the sources.  A request past 1 GiB
-# (a Karp table or an arena as large as the machine allows) gets NULL, so
-# the fuzzers run the failure paths instead of reporting the size.
-mkdir -p build/fuzz/corpus-parser build/fuzz/corpus-language build/fuzz/corpus-graphics
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=1024
-fuzz_run build/fuzz/tests/fuzz/fuzz_parser -max_total_time="$fuzz_seconds" -timeout=10 \
-  -rss_limit_mb=2048 build/fuzz/corpus-parser tests/fuzz/corpus
-fuzz_run build/fuzz/tests/fuzz/fuzz_language -max_total_time="$fuzz_seconds" -timeout=10 \
-  -rss_limit_mb=3072 -dict=tests/fuzz/language.dict \
-  build/fuzz/corpus-language tests/fuzz/corpus_language tests/fuzz/corpus
-# graphics_fuzz: the host's drawing services with hostile numbers, every
-# window rendered at the end of each input.
-fuzz_run build/fuzz/tests/fuzz/graphics_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
-  -rss_limit_mb=2048 build/fuzz/corpus-graphics
-# The sparse kernels and triplet builds; then the readers of files from
-# outside (save files, .graph files, handover files), each from its seeds
-# and with its dictionary (the graph reader's refusals go to stderr: muted).
-mkdir -p build/fuzz/corpus-sparse
-fuzz_run build/fuzz/tests/fuzz/sparse_kernels_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
-  -rss_limit_mb=2048 build/fuzz/corpus-sparse
-# The spectral functions on hostile matrices.
-mkdir -p build/fuzz/corpus-spectral
-fuzz_run build/fuzz/tests/fuzz/spectral_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
-  -rss_limit_mb=2048 build/fuzz/corpus-spectral
-for reader in savefile graph_file handover live_request; do
-  mkdir -p "build/fuzz/corpus-$reader"
-  fuzz_run "build/fuzz/tests/fuzz/${reader}_fuzz" -max_total_time="$fuzz_seconds" -timeout=10 \
-    -rss_limit_mb=2048 -close_fd_mask=2 -dict="tests/fuzz/$reader.dict" \
-    "build/fuzz/corpus-$reader" "tests/fuzz/corpus_$reader"
-done
-# The DOT and GraphML readers (no dictionary: the seeds carry the syntax).
-mkdir -p build/fuzz/corpus-exchange
-fuzz_run build/fuzz/tests/fuzz/exchange_fuzz -max_total_time="$fuzz_seconds" -timeout=10 \
-  -rss_limit_mb=2048 -close_fd_mask=2 build/fuzz/corpus-exchange tests/fuzz/corpus_exchange
+  # fuzz_parser: the language alone.  fuzz_language: with the plug-ins and
+  # files confined to a scratch folder, seeded by both corpora.  New inputs
+  # go to build/fuzz/corpus-*, never into the sources.  A request past 1 GiB
+  # (a Karp table or an arena as large as the machine allows) gets NULL, so
+  # the fuzzers run the failure paths instead of reporting the size.
+  export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=1024
+  fuzz_run fuzz_parser parser tests/fuzz/corpus
+  fuzz_run fuzz_language language -rss_limit_mb=3072 -dict=tests/fuzz/language.dict \
+    tests/fuzz/corpus_language tests/fuzz/corpus
+  # graphics_fuzz: the host's drawing services with hostile numbers, every
+  # window rendered at the end of each input.  Then the sparse kernels and
+  # triplet builds, and the spectral functions on hostile matrices.
+  fuzz_run graphics_fuzz graphics
+  fuzz_run sparse_kernels_fuzz sparse
+  fuzz_run spectral_fuzz spectral
+  # The readers of what comes from outside (save files, .graph files,
+  # handover files, the live page's requests), each from its seeds and with
+  # its dictionary (the readers' refusals go to stderr: muted); the DOT and
+  # GraphML readers have no dictionary: the seeds carry the syntax.
+  for reader in savefile graph_file handover live_request; do
+    fuzz_run "${reader}_fuzz" "$reader" -close_fd_mask=2 -dict="tests/fuzz/$reader.dict" \
+      "tests/fuzz/corpus_$reader"
+  done
+  fuzz_run exchange_fuzz exchange -close_fd_mask=2 tests/fuzz/corpus_exchange
   summary+=("$(printf '%-16s %d passed, %d failed (%d inputs in %ds each)' "fuzzers:" "$fuzz_passed" \
     "$fuzz_failed" "$fuzz_inputs" "$fuzz_seconds")")
   if ((fuzz_failed > 0)); then failed_any=1; fi
