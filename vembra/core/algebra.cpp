@@ -298,9 +298,7 @@ void crowded_named_area(std::int64_t wanted, const std::vector<const Value *> &k
 std::optional<Value> lay_and_finish(CallFrame &frame, int (*gateway)(void), int code, int sent_code,
                                     OperatorCall &call, const Gateways &g, bool declinable, bool grown) {
     int named = 0;
-    std::int64_t laid = 0;
-    for (const Value &v : call.operands)
-        laid += value_doubles(v) + 2;
+    std::int64_t laid = values_doubles(call.operands) + 2 * std::int64_t(call.operands.size());
     const Value *matrix = code == 2 ? call.target : code == 3 ? call.source : nullptr;
     if (matrix != nullptr && !is_parked(*matrix)) {
         laid += value_doubles(*matrix);
@@ -451,10 +449,7 @@ std::vector<Value> run_function(int (*gateway)(void), const std::string &name, i
     if (gateway == nullptr)
         throw VemError(999, kNeedTavolib);
     CallFrame frame(name);
-    std::int64_t laid = 0;
-    for (const Value &v : args)
-        laid += value_doubles(v);
-    room_for(laid);
+    room_for(values_doubles(args));
     for (const Value &v : args)
         push_value(v);
     com_.function_number = function_number;

@@ -299,6 +299,13 @@ int free_end() { return variable_start(vstk_.stack_bottom); }
 
 std::int64_t value_doubles(const Value &v) { return layout_doubles(v, 0); }
 
+std::int64_t values_doubles(const std::vector<Value> &values) {
+    std::int64_t doubles = 0;
+    for (const Value &v : values)
+        doubles += value_doubles(v);
+    return doubles;
+}
+
 void write_value(int k, const Value &v) {
     if (stack_.data == nullptr)
         reset_arena();

@@ -44,6 +44,8 @@ int free_end();
 
 // Room a value takes on the arena, in doubles (header included).
 std::int64_t value_doubles(const Value &v);
+// The room all of `values` take.
+std::int64_t values_doubles(const std::vector<Value> &values);
 
 // Writes `v` as variable k at variable_start(k) and sets
 // variable_start(k + 1).  k must lie below the named area (error 18) and

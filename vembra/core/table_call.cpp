@@ -57,9 +57,7 @@ std::vector<Value> run_table_function(const TableFunction &fn, const std::vector
     state.positional = int(inputs.size());
     for (const NamedArg &option : options)
         state.option_names.push_back(option.first);
-    std::int64_t laid = 0;
-    for (const Value &v : inputs)
-        laid += value_doubles(v);
+    std::int64_t laid = values_doubles(inputs);
     for (const NamedArg &option : options)
         laid += value_doubles(option.second);
     room_for(laid);
