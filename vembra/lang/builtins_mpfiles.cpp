@@ -8,11 +8,8 @@
 #include "host/vembra_numerics.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vembra::lang {
 
@@ -62,15 +59,15 @@ private:
 // its type word (after the 8-byte mark, the byte order and the size) has
 // base 5.  Only chooses the gateway; the load itself checks the record.
 bool holds_sparse(const std::string &path) {
-    // Non-blocking and regular files only: a path swapped for a pipe or a
-    // device after the unit was opened is not waited on or read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // Opened as the unit was: a path swapped for a pipe or a device after
+    // the unit was opened is refused, never waited on or read, and one
+    // outside the folder files are confined to is not read either.
+    std::FILE *f = vembra_open_regular(path.c_str(), nullptr, 0);
+    if (!f)
         return false;
-    struct stat st;
     unsigned char head[20];
-    const bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, head, sizeof head) == sizeof head;
-    ::close(fd);
+    const bool whole = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
     int type = 0;
     if (whole)
         std::memcpy(&type, head + 16, sizeof type);
