@@ -68,6 +68,8 @@ TEST(Exchange, NumbersReadBackExactly) {
     for (double v : {0.1, 1.0 / 3, -2.5e-300, 1e15, 123456789012345.0, 10.0, -7.0})
         EXPECT_EQ(std::strtod(x::number_text(v).c_str(), nullptr), v) << x::number_text(v);
     EXPECT_EQ(x::number_text(10), "10");
+    EXPECT_EQ(x::number_text(0.1), "0.1"); // the shortest text, not 0.10000000000000001
+    EXPECT_EQ(x::number_text(1e20), "1e+20");
 }
 
 TEST(Exchange, DotOfOtherTools) {

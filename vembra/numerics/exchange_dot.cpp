@@ -8,6 +8,8 @@
 // else weight, else a numeric label, else 0.
 #include "vembra/numerics/exchange.h"
 
+#include "host/vembra_numerics.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -24,11 +26,8 @@ std::string number_text(double v) {
         std::snprintf(text, sizeof text, "%.0f", v);
         return text;
     }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, v);
-        if (std::strtod(text, nullptr) == v) break;
-    }
-    return text;
+    dlistfmt_(&v, text, sizeof text);
+    return text + 1; // past list output's leading blank
 }
 
 std::string check_graph(const Graph &g) {
