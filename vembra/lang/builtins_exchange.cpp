@@ -45,12 +45,18 @@ void need_files(const Interpreter &in, const CallContext &c) {
     if (!in.files_allowed()) raise(kErrFile, c.name + ": files are not available here");
 }
 
-const Value *field(const Value &g, const char *name) {
+// The number of the item that goes by `name`, 0 when none: item k goes by
+// the k-th name; name 0 is the list's type.
+size_t item_of(const Value &g, const char *name) {
     const Value &names = g.items[0];
-    // Item k goes by the k-th name; name 0 is the list's type.
     for (size_t k = 1; k < names.strs.size() && k < g.items.size(); ++k)
-        if (names.strs[k] == name) return &g.items[k];
-    return nullptr;
+        if (names.strs[k] == name) return k;
+    return 0;
+}
+
+const Value *field(const Value &g, const char *name) {
+    size_t k = item_of(g, name);
+    return k ? &g.items[k] : nullptr;
 }
 
 // A numeric row of `count` entries, or the default when the field is
@@ -194,9 +200,7 @@ Value string_row(const std::vector<std::string> &texts) {
 }
 
 Value set_field(Value g, const char *name, Value v) {
-    const Value &names = g.items[0];
-    for (size_t k = 1; k < names.strs.size() && k < g.items.size(); ++k)
-        if (names.strs[k] == name) g.items[k] = std::move(v);
+    if (size_t k = item_of(g, name)) g.items[k] = std::move(v);
     return g;
 }
 
