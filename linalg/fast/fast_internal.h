@@ -2,9 +2,10 @@
 // per-instruction-set inner loops.  Not part of the public interface.
 #pragma once
 
+#include "linalg/fast/function_ref.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace tavo::fast {
 
@@ -101,7 +102,7 @@ void blocked_mmul(MicroKernel kernel, Start first, ptrdiff_t m, ptrdiff_t n, ptr
 // for p inner steps, so each block packs its rows of A and each strip of
 // B once per inner block.
 void for_blocks(bool parallel, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
-                const std::function<void(ptrdiff_t, ptrdiff_t, ptrdiff_t, ptrdiff_t)> &part);
+                FunctionRef<void(ptrdiff_t, ptrdiff_t, ptrdiff_t, ptrdiff_t)> part);
 
 // blocked_mmul shared among the kernels' threads when the product is large
 // enough; the same results.

@@ -154,7 +154,7 @@ void blocked_mmul(MicroKernel kernel, Start first, ptrdiff_t m, ptrdiff_t n, ptr
 }
 
 void for_blocks(bool parallel, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
-                const std::function<void(ptrdiff_t, ptrdiff_t, ptrdiff_t, ptrdiff_t)> &part) {
+                FunctionRef<void(ptrdiff_t, ptrdiff_t, ptrdiff_t, ptrdiff_t)> part) {
     const Kernels &kern = kernels();
     const int threads = parallel ? thread_count() : 1;
     if (threads < 2) {

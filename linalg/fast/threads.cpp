@@ -56,7 +56,7 @@ public:
     ~Pool() { resize(0); }
 
     // Runs the job with `workers` helpers; false when the pool is busy.
-    bool run(int workers, std::ptrdiff_t parts, const std::function<void(std::ptrdiff_t)> &part) {
+    bool run(int workers, std::ptrdiff_t parts, const Part &part) {
         std::unique_lock<std::mutex> one_job(job_lock_, std::try_to_lock);
         if (!one_job.owns_lock()) return false;
         if (int(threads_.size()) != workers) resize(workers);
@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    void take_parts(const std::function<void(std::ptrdiff_t)> &part, std::ptrdiff_t parts) {
+    void take_parts(const Part &part, std::ptrdiff_t parts) {
         for (std::ptrdiff_t i = next_.fetch_add(1); i < parts; i = next_.fetch_add(1)) part(i);
     }
 
@@ -86,7 +86,7 @@ private:
     // next job, never for one that ended before it existed.
     void work(unsigned long seen) {
         for (;;) {
-            const std::function<void(std::ptrdiff_t)> *job;
+            const Part *job;
             std::ptrdiff_t parts;
             spin_until([&] { return stop_.load() || generation_.load() != seen; });
             {
@@ -141,7 +141,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> threads_;
-    const std::function<void(std::ptrdiff_t)> *job_ = nullptr;
+    const Part *job_ = nullptr;
     std::ptrdiff_t parts_ = 0;
     std::atomic<std::ptrdiff_t> next_{0};
     // Written under mutex_, read by spinning threads without it.
@@ -166,7 +166,7 @@ int thread_count() {
     return n;
 }
 
-void parallel_for(std::ptrdiff_t parts, const std::function<void(std::ptrdiff_t)> &part) {
+void parallel_for(std::ptrdiff_t parts, Part part) {
     const int threads = thread_count();
     if (threads > 1 && parts > 1) {
         // The pool keeps threads - 1 workers whatever the job: a job with

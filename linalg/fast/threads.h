@@ -8,8 +8,9 @@
 // or from inside a part) runs its parts on its own thread.
 #pragma once
 
+#include "linalg/fast/function_ref.h"
+
 #include <cstddef>
-#include <functional>
 
 namespace tavo::fast {
 
@@ -21,7 +22,8 @@ int thread_count();
 // Runs part(0), ..., part(parts - 1), each once, on up to thread_count()
 // threads (the caller's among them), and returns when all are done.  The
 // parts must not throw.  With one thread, or parts < 2, they run in order
-// on the caller's thread.
-void parallel_for(std::ptrdiff_t parts, const std::function<void(std::ptrdiff_t)> &part);
+// on the caller's thread.  Allocates nothing.
+using Part = FunctionRef<void(std::ptrdiff_t)>;
+void parallel_for(std::ptrdiff_t parts, Part part);
 
 } // namespace tavo::fast
