@@ -35,7 +35,8 @@ void portable_column(double *col, const double *b, ptrdiff_t rows, double c, boo
 
 namespace {
 
-constexpr ptrdiff_t kPivots = 64; // pivots per block
+// Pivots per block: the rows the register kernel (block_rows) holds.
+constexpr ptrdiff_t kPivots = kBlockRows;
 // From this order on a block's entries are shared among the threads (below
 // it a block is too little work to wake them); in slabs of whole tiles.
 constexpr ptrdiff_t kParallelOrder = 512;
@@ -297,8 +298,7 @@ extern "C" int tavo_fast_plus_closure(double *C, ptrdiff_t n) {
         for (ptrdiff_t i = 0; i < n && !tavolib_stop_requested(); ++i) sweep_one_pivot(kern, C, n, i);
         return 0;
     }
-    // Freed however the sweep ends: the kernels' threads can throw
-    // std::bad_alloc through it.
+    // Freed however the sweep ends.
     const std::unique_ptr<double, decltype(&std::free)> owned(scratch, &std::free);
     // A raised stop flag ends the sweep early; the caller discards C.
     for (ptrdiff_t i0 = 0; i0 < n && !tavolib_stop_requested(); i0 += kPivots)
