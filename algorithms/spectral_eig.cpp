@@ -21,7 +21,7 @@ using namespace spectral;
 namespace {
 
 // Marks dead[i] = 1 for every node that reaches no circuit; returns their
-// number, or -1 when memory fails.  deg holds each node's entries.
+// number.  deg holds each node's entries (counted down here).
 int mark_dead(const Mp_Rows *A, std::vector<int> &deg, std::vector<unsigned char> &dead)
 {
     const int n = A->rows, m = A->row_start[n];
