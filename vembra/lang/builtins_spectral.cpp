@@ -14,36 +14,16 @@ namespace vembra::lang {
 
 namespace {
 
-struct Eigen {
-    std::vector<double> lambda, v;
-};
-
 Eigen eigen(const MatrixRows &m, const std::string &caller) {
-    const Mp_Rows a = m.view();
-    Eigen e{std::vector<double>(static_cast<size_t>(m.rows)), std::vector<double>(static_cast<size_t>(m.rows))};
+    Eigen e;
     arm_stop(caller);
-    auto eig = spectral_function<int (*)(const Mp_Rows *, double *, double *, int *)>("Mp_Eig", caller);
-    spectral_check(eig(&a, e.lambda.data(), e.v.data(), nullptr), caller);
+    spectral_check(run_eigen(spectral_function<EigFn>("Mp_Eig", caller), m, e), caller);
     return e;
 }
 
-struct Critical {
-    std::vector<int> comp, circuit_nodes, circuit_start;
-    std::vector<unsigned char> entry;
-    int ncomp = 0;
-    long long cyclicity = 1;
-};
-
 Critical critical(const MatrixRows &m, const Eigen &e, const std::string &caller) {
-    const Mp_Rows a = m.view();
-    const size_t n = static_cast<size_t>(m.rows);
-    Critical k{std::vector<int>(n), std::vector<int>(n), std::vector<int>(n + 1),
-               std::vector<unsigned char>(m.val.size()), 0, 1};
-    auto run = spectral_function<int (*)(const Mp_Rows *, const double *, const double *, int *, unsigned char *,
-                                         int *, int *, int *, long long *)>("Mp_Critical", caller);
-    spectral_check(run(&a, e.lambda.data(), e.v.data(), k.comp.data(), k.entry.data(), k.circuit_nodes.data(),
-                       k.circuit_start.data(), &k.ncomp, &k.cyclicity),
-                   caller);
+    Critical k;
+    spectral_check(run_critical(spectral_function<CriticalFn>("Mp_Critical", caller), m, e, k), caller);
     return k;
 }
 

@@ -21,9 +21,6 @@ namespace vembra::lang {
 
 namespace {
 
-using EigFn = int (*)(const Mp_Rows *, double *, double *, int *);
-using CriticalFn = int (*)(const Mp_Rows *, const double *, const double *, int *, unsigned char *, int *, int *,
-                           int *, long long *);
 using StopFn = void (*)(const volatile int *);
 
 int failed(char *err, size_t errlen, int code, const char *text) {
@@ -87,28 +84,22 @@ int provide(int n, int m, const int *tail, const int *head, const double *weight
     try {
         std::vector<int> entry_of;
         const MatrixRows rows = arcs_by_rows(n, m, tail, head, weight, entry_of);
-        const Mp_Rows a = rows.view();
-        const size_t count = static_cast<size_t>(n);
-        std::vector<double> lambda(count), v(count);
         stop(vembra_interrupt_flag());
-        int code = eig(&a, lambda.data(), v.data(), nullptr);
+        Eigen ev;
+        int code = run_eigen(eig, rows, ev);
         if (code != MP_SPECTRAL_OK) return from_spectral(code, err, errlen);
-        std::vector<int> comp(count), circuit_nodes(count), circuit_start(count + 1);
-        std::vector<unsigned char> entry(rows.val.size());
-        int ncomp = 0;
-        long long cyclicity = 1;
-        code = run(&a, lambda.data(), v.data(), comp.data(), entry.data(), circuit_nodes.data(),
-                   circuit_start.data(), &ncomp, &cyclicity);
+        Critical crit;
+        code = run_critical(run, rows, ev, crit);
         if (code != MP_SPECTRAL_OK) return from_spectral(code, err, errlen);
         int marked = 0;
         for (size_t k = 0; k < static_cast<size_t>(m); ++k) {
-            const size_t e = static_cast<size_t>(entry_of[k]);
-            critical[k] = entry[e] && weight[k] == rows.val[e];
+            const size_t at = static_cast<size_t>(entry_of[k]);
+            critical[k] = crit.entry[at] && weight[k] == rows.val[at];
             marked += critical[k];
         }
-        result->lambda = ncomp > 0 ? *std::max_element(lambda.begin(), lambda.end())
-                                   : -std::numeric_limits<double>::infinity();
-        result->components = ncomp;
+        result->lambda = crit.ncomp > 0 ? *std::max_element(ev.lambda.begin(), ev.lambda.end())
+                                        : -std::numeric_limits<double>::infinity();
+        result->components = crit.ncomp;
         result->critical_arcs = marked;
         return VEMBRA_CRITICAL_OK;
     } catch (const std::bad_alloc &) {

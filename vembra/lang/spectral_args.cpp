@@ -69,6 +69,22 @@ std::vector<double> column_argument(const CallContext &c, int pos, int n, bool s
                                     " real entries");
 }
 
+int run_eigen(EigFn eig, const MatrixRows &m, Eigen &e) {
+    const Mp_Rows a = m.view();
+    e.lambda.assign(static_cast<size_t>(m.rows), 0.0);
+    e.v.assign(static_cast<size_t>(m.rows), 0.0);
+    return eig(&a, e.lambda.data(), e.v.data(), nullptr);
+}
+
+int run_critical(CriticalFn critical, const MatrixRows &m, const Eigen &e, Critical &k) {
+    const Mp_Rows a = m.view();
+    const size_t n = static_cast<size_t>(m.rows);
+    k = Critical{std::vector<int>(n), std::vector<int>(n), std::vector<int>(n + 1),
+                 std::vector<unsigned char>(m.val.size()), 0, 1};
+    return critical(&a, e.lambda.data(), e.v.data(), k.comp.data(), k.entry.data(), k.circuit_nodes.data(),
+                    k.circuit_start.data(), &k.ncomp, &k.cyclicity);
+}
+
 void *spectral_export(const char *symbol, const std::string &caller) {
     void *address = find_plugin_symbol(symbol);
     if (address == nullptr)

@@ -21,6 +21,25 @@ struct MatrixRows {
     Mp_Rows view() const { return Mp_Rows{rows, cols, start.data(), col.data(), val.data()}; }
 };
 
+// Mp_Eig's cycle times and eigenvector, and Mp_Critical's critical graph
+// (entry flags the critical entries of MatrixRows::val).
+struct Eigen {
+    std::vector<double> lambda, v;
+};
+struct Critical {
+    std::vector<int> comp, circuit_nodes, circuit_start;
+    std::vector<unsigned char> entry;
+    int ncomp = 0;
+    long long cyclicity = 1;
+};
+using EigFn = int (*)(const Mp_Rows *, double *, double *, int *);
+using CriticalFn = int (*)(const Mp_Rows *, const double *, const double *, int *, unsigned char *, int *, int *,
+                           int *, long long *);
+
+// Run the export on m into the results, sized here; the export's code.
+int run_eigen(EigFn eig, const MatrixRows &m, Eigen &e);
+int run_critical(CriticalFn critical, const MatrixRows &m, const Eigen &e, Critical &k);
+
 // Argument `pos` as a matrix by rows: a full or sparse max-plus matrix or
 // a plain real one (its entries taken as max-plus numbers).  Error 52 for
 // anything else, 20 when `square` and it is not, 36 for NaN or +Inf.
