@@ -42,12 +42,17 @@ inline int arc_font(const Graph *g, const Arc *arc) {
 constexpr double arc_text_clearance = 8;
 
 // The unit vector from an arc's middle toward its text: the chord's
-// normal (left of a straight arc, outward of a loop), turned to the side
-// a bent arc bends to.
+// normal (outward of a loop), turned to the side a bent arc bends to.  A
+// straight arc's text goes to the side the first arc added beside it
+// does not bend to: the chord's normal seen from the end of lower number
+// (as draw_geometry.cpp bends), reversed.
 inline void arc_text_side(const Arc *arc, double &sx, double &sy) {
     sx = arc->nx;
     sy = arc->ny;
-    if (arc->g_type != 0 && arc->g_type < ARC_LOOP_TYPE) {
+    if (arc->g_type == 0) {
+        if (arc->tail && arc->head && arc->head->number > arc->tail->number)
+            sx = -sx, sy = -sy;
+    } else if (arc->g_type < ARC_LOOP_TYPE) {
         double bend = (arc->xmid - (static_cast<double>(arc->x1) + arc->x2) / 2) * sx +
                       (arc->ymid - (static_cast<double>(arc->y1) + arc->y2) / 2) * sy;
         if (bend < 0)

@@ -269,7 +269,7 @@ TEST_F(Draw, ArcTextsSitBesideTheMiddleClearOfTheArrow) {
         Arc *arc;
         double side_x, side_y; // the expected sign of the side, 0: any
     } cases[] = {
-        {straight, -1, 1}, // a to b goes up to the right: its left is up-left
+        {straight, 1, -1}, // away from the first arc beside it (bent, up-left)
         {bent_one_way, 0, 0},
         {bent_other_way, 0, 0},
         {loop, 1, -1}, // the loop bulges down to the right
@@ -315,6 +315,22 @@ TEST_F(Draw, ArcTextsSitBesideTheMiddleClearOfTheArrow) {
     // The end nodes are drawn again over the highlighted arc.
     EXPECT_EQ(of_shape(lit, vg::Shape::Arc).size(), 2u);
     EXPECT_EQ(pg->hilited_arc_number, 1);
+}
+
+// Two stations and a track each way: the straight arc's text must not sit
+// between the two arcs under the other's arrow, whichever way it runs.
+TEST_F(Draw, StraightArcTextKeepsAwayFromTheArcBesideIt) {
+    Node *a = add_node(g, 0, 0), *b = add_node(g, 300, 0);
+    for (bool forward : {true, false}) {
+        Arc *straight = forward ? add_arc(g, a, b, "straight") : add_arc(g, b, a, "straight");
+        Arc *beside = forward ? add_arc(g, b, a, "beside") : add_arc(g, a, b, "beside");
+        set_up_arcs();
+        double sx = 0, sy = 0;
+        arc_text_side(straight, sx, sy);
+        EXPECT_LT((beside->xmid - straight->xmid) * sx + (beside->ymid - straight->ymid) * sy, 0) << forward;
+        EXPECT_NE(beside->ymid, straight->ymid) << forward; // it does bend
+        DestroyArcs(g);
+    }
 }
 
 TEST_F(Draw, ArrowsOnlyInDirectedGraphs) {
