@@ -1,5 +1,5 @@
 // iKarp: the host function "Karp".  Reads the arc list (1-based), the
-// weights (one row per arc), the node count and the start node, checks them
+// weights (one row per arc, or one row of them), the node count and the start node, checks them
 // against each other before any work, runs Karp on the host's own storage
 // with 0-based node numbers and hands back the maximal cycle mean reachable
 // from the start node.  The host's arc list is shifted back on every path.
@@ -23,10 +23,10 @@ extern "C" int iKarp(char *fname, unsigned long fname_len)
     if (!read_arc_inputs(in) || !read_input(4, "i", m4, n4, l4))
         return 0;
 
-    // One weight per row; a weights argument without columns holds none,
-    // so it counts as no arcs rather than one weight per row read past
-    // its end.
-    const int narcs = in.n_w >= 1 ? in.m_w : 0;
+    // One weight per row (or the entries of a single row); a weights
+    // argument without columns holds none, so it counts as no arcs rather
+    // than one weight per row read past its end.
+    const int narcs = arcs_of_weight_rows(in.m_w, in.n_w);
     const int nnodes = in.nnodes();
     const int start = first_or(m4, n4, l4, 0); // 1-based; empty is out of range
     int *ij = in.ij();

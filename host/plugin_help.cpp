@@ -25,7 +25,7 @@ extern "C" const vembra_help_line vembra_plugin_help[] = {
      "  Example: chi = Semi_Howard([1 2; 2 1], [3 1], 2, [1 3])  gives chi = [1; 1]"},
     {"Karp",
      "Karp(ij, A, n, s): the greatest mean weight of a circuit that node s reaches\n"
-     "  ij and n as for Howard; A a column, one row per arc; s the start node, 1..n.\n"
+     "  ij and n as for Howard; A one row per arc (or one row of weights); s in 1..n.\n"
      "  -Inf when s reaches no circuit.  Needs a table of (n + 1) x n doubles;\n"
      "  karp_big(ij, A, n, s) gives the same in linear memory.\n"
      "  Errors (999): node numbers or s outside 1..n, NaN or +Inf weights, no memory.\n"

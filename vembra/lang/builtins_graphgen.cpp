@@ -136,14 +136,23 @@ const Value &real_argument(const CallContext &c, int pos, const char *expected) 
     return v;
 }
 
+// The arc count of weights given one row per arc: the rows, none without
+// columns, and the entries of a single row (the same list lying down,
+// which as one arc dropped every other arc without a word).
+int arcs_of_weight_rows(const Value &A) {
+    if (A.rows == 1 && A.cols > 1)
+        return static_cast<int>(A.cols);
+    return A.cols >= 1 ? static_cast<int>(A.rows) : 0;
+}
+
 // The arc list of argument 1 for the weights of argument 2 (one row per
-// arc), 0-based; node numbers must be integers in 1..nnodes (any positive
+// arc, or one row of them), 0-based; node numbers must be integers in 1..nnodes (any positive
 // integer when nnodes is 0).  `who` opens the messages.
 std::vector<int> arc_list_argument(const CallContext &c, const std::string &who, int &narcs,
                                    int nnodes) {
     const Value &ij = real_argument(c, 1, "a real matrix of node numbers");
     const Value &A = real_argument(c, 2, "a real column of weights");
-    narcs = A.cols >= 1 ? A.rows : 0; // no columns: no weight to read
+    narcs = arcs_of_weight_rows(A);
     if (ij.numel() < 2LL * narcs)
         raise(kErrUser, who + ": the arc list holds " + std::to_string(ij.numel()) +
                             " node numbers, 2 x " + std::to_string(narcs) +
@@ -175,7 +184,7 @@ std::vector<Value> bi_karp_big(Interpreter &, CallContext &c) {
     {
         const Value &ij = real_argument(c, 1, "a real matrix of node numbers");
         const Value &A = real_argument(c, 2, "a real column of weights");
-        const int narcs = A.cols >= 1 ? A.rows : 0;
+        const int narcs = arcs_of_weight_rows(A);
         if (ij.numel() < 2LL * narcs)
             raise(kErrUser, who + ": the arc list holds " + std::to_string(ij.numel()) +
                                 " node numbers, 2 x " + std::to_string(narcs) +
