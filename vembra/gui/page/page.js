@@ -65,13 +65,15 @@ function windowOf(n) {
   let w = windows.get(n);
   if (w) return w;
   const canvas = el('canvas', { width: 600, height: 400 });
+  // Under the menu bar, so that what a command reports stays in view above
+  // a drawing taller than the page.
   const info = el('div', { class: 'info' });
   const name = el('span', { class: 'name' });
   const exports = ['svg', 'png', 'pdf'].map(f => el('a', { href: api('/api/export', { w: n, fmt: f }), download: `window-${n}.${f}` }, f.toUpperCase()));
   const print = el('a', { href: api('/api/export', { w: n, fmt: 'pdf' }), download: `print-${n}.pdf`, title: 'a PDF to print' }, 'Print');
   const close = el('button', { title: 'close the window', onclick: () => send({ type: 'close', w: n }) }, '×');
   const menubar = el('div', { class: 'menubar' });
-  const box = el('section', { class: 'window', 'data-window': n }, el('div', { class: 'title' }, name, ...exports, print, close), menubar, canvas, info);
+  const box = el('section', { class: 'window', 'data-window': n }, el('div', { class: 'title' }, name, ...exports, print, close), menubar, info, canvas);
   document.getElementById('none').hidden = true;
   const main = document.getElementById('windows');
   const after = [...windows.keys()].filter(k => k > n).sort((a, b) => a - b)[0];
