@@ -6,6 +6,7 @@
 // count and predecessors of the full passes.
 #include "tavolib/algorithms.h"
 
+#include "algorithms/ford_bellman_scan.h"
 #include "algorithms/karp_arc_list.h"
 #include "linalg/fast/threads.h"
 
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+using tavolib::paths::ArcListScan;
+using tavolib::paths::scan_arcs;
 
 // The passes as the definition reads them: every arc in list order.
 bool plain_passes(const int *ij, const double *A, int nnodes, int narcs, double *dist,
@@ -205,45 +209,10 @@ bool run_passes(const int *ij, const double *A, int nnodes, int narcs, int s, do
     return changed;
 }
 
-// What one read of the arc list tells: the first arc with a node outside
-// 0..nnodes-1 (-1 when none) and whether the tails never decrease.
-struct ArcListScan {
-    int first_bad;
-    bool sorted_by_tail;
-};
-
-// Arcs k0..k1-1 in one streaming read, block by block: each block is
-// tested whole without branches (its node numbers against nnodes as
-// unsigned, which catches the negative ones too, and its tails against
-// the ones before), and only a block with a bad arc is read again, to
-// find which arc it is.  0 < nnodes.
-ArcListScan scan_arcs(const int *ij, int nnodes, int k0, int k1)
-{
-    constexpr int kBlock = 2048;
-    const unsigned limit = static_cast<unsigned>(nnodes);
-    ArcListScan r{-1, true};
-    for (int b0 = k0, b1; b0 < k1; b0 = b1) {
-        b1 = k1 - b0 < kBlock ? k1 : b0 + kBlock;
-        const int *const block = ij + 2 * static_cast<std::ptrdiff_t>(b0);
-        const std::ptrdiff_t count = 2 * static_cast<std::ptrdiff_t>(b1 - b0);
-        unsigned outside = 0;
-        for (std::ptrdiff_t x = 0; x < count; ++x)
-            outside |= static_cast<unsigned>(block[x]) >= limit;
-        // The first tail of the block against the last of the one before.
-        unsigned down = 0;
-        for (int k = b0 > 0 ? b0 : 1; k < b1; ++k)
-            down |= ij[2 * k] < ij[2 * k - 2];
-        r.sorted_by_tail = r.sorted_by_tail && !down;
-        if (outside) {
-            r.first_bad = b0 + tavolib::paths::first_arc_out_of_range(block, nnodes, b1 - b0);
-            return r;
-        }
-    }
-    return r;
-}
-
 // The whole list: on the calling thread up to kOneThread arcs, where the
-// read costs less than starting threads.  A longer list is read in
+// read costs less than starting threads, and when the process may run on
+// one processor only (where one stream reads as fast as memory allows and
+// threads would only take turns).  A longer list is read in
 // stretches taken from a shared counter by this thread and up to kHelpers
 // threads of its own, not the kernels' threads: their pool returns when
 // every one of its workers has checked in, which a busy machine delays
@@ -254,7 +223,8 @@ ArcListScan scan_arc_list(const int *ij, int nnodes, int narcs)
     constexpr int kOneThread = 1 << 20;
     constexpr int kStretch = 1 << 16;
     constexpr int kHelpers = 7;
-    if (narcs <= kOneThread)
+    const int helpers = std::min(kHelpers, tavo::fast::thread_count() - 1);
+    if (narcs <= kOneThread || helpers <= 0)
         return scan_arcs(ij, nnodes, 0, narcs);
     const int stretches = narcs / kStretch + 1;
     std::vector<ArcListScan> found(static_cast<std::size_t>(stretches));
@@ -266,9 +236,8 @@ ArcListScan scan_arc_list(const int *ij, int nnodes, int narcs)
             found[static_cast<std::size_t>(c)] = scan_arcs(ij, nnodes, k0, k1);
         }
     };
-    const int helpers = std::min(kHelpers, tavo::fast::thread_count() - 1);
     std::vector<std::thread> team;
-    team.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
+    team.reserve(static_cast<std::size_t>(helpers));
     for (int h = 0; h < helpers; ++h) {
         try {
             team.emplace_back(read_stretches);

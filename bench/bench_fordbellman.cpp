@@ -3,12 +3,16 @@
 // active-node list, a reference only) on random acyclic digraphs where node
 // 0 reaches every node.  The peers find shortest paths, so they get the
 // weights negated.  Arcs are listed by tail, the order in which Boost's
-// adjacency list sweeps them, so all three relax in the same order.
+// adjacency list sweeps them, so all three relax in the same order.  Also
+// LEMON with its digraph built in the timing (both then take an arc list),
+// and one read and one copy of the arc list: what memory allows a core.
 #include "tavolib.h"
 
 // Boost's edge iterators trip GCC's maybe-uninitialized analysis inside
-// Boost's own headers.
+// Boost's own headers, and GCC 12's AVX-512 intrinsics pass an "undefined"
+// vector as their unused merge source.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +22,14 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/bellman_ford_shortest_paths.hpp>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <random>
@@ -201,6 +211,72 @@ void BM_Lemon_BellmanFord(benchmark::State &state)
     state.counters["dist_sum"] = sum;
 }
 
+// The same, with LEMON's digraph built from the arc list in the timing, as
+// FordBellman takes it (LEMON checks no node number).
+void BM_Lemon_BellmanFord_Built(benchmark::State &state)
+{
+    const ArcList &g = dag_input(static_cast<int>(state.range(0)));
+    const bool few = state.range(1) != 0;
+    const int s = start_node(g, few);
+    using Digraph = bench_graphs::LemonDigraph::Digraph;
+    state.SetLabel(family(few));
+    for (auto _ : state) {
+        const bench_graphs::LemonDigraph lg(g);
+        lemon::BellmanFord<Digraph, Digraph::ArcMap<double>> bf(lg.digraph, lg.negated);
+        bf.run(lg.nodes[s]);
+        benchmark::DoNotOptimize(bf.dist(lg.nodes[s]));
+    }
+}
+
+// What memory allows one core: the arc list read once (every number
+// compared with the node count, as FordBellman's check does at least) and
+// copied once.  On one core a list past the caches costs about the first
+// row, whatever else the call does.
+#if defined(__x86_64__)
+__attribute__((target("avx512f"))) unsigned largest_number(const int *ij, std::size_t count)
+{
+    __m512i high0 = _mm512_setzero_si512(), high1 = high0;
+    std::size_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        high0 = _mm512_max_epu32(high0, _mm512_loadu_si512(ij + x));
+        high1 = _mm512_max_epu32(high1, _mm512_loadu_si512(ij + x + 16));
+    }
+    unsigned high = _mm512_reduce_max_epu32(_mm512_max_epu32(high0, high1));
+    for (; x < count; ++x)
+        high = std::max(high, static_cast<unsigned>(ij[x]));
+    return high;
+}
+#endif
+
+void BM_ReadArcList(benchmark::State &state)
+{
+    const ArcList &g = dag_input(static_cast<int>(state.range(0)));
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx512f")) {
+        state.SkipWithError("no AVX-512");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(largest_number(g.ij.data(), g.ij.size()));
+#else
+    state.SkipWithError("x86-64 only");
+#endif
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(g.ij.size() * sizeof(int)));
+}
+
+void BM_CopyArcList(benchmark::State &state)
+{
+    const ArcList &g = dag_input(static_cast<int>(state.range(0)));
+    std::vector<int> copy(g.ij.size(), 1);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), g.ij.data(), g.ij.size() * sizeof(int));
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(g.ij.size() * sizeof(int)));
+}
+
 } // namespace
 
 BENCHMARK(BM_FordBellman)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -210,5 +286,8 @@ BENCHMARK(BM_Boost_BellmanFord)->Arg(100000)->Unit(benchmark::kMillisecond)->Rep
 BENCHMARK(BM_Boost_BellmanFord)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Lemon_BellmanFord)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Lemon_BellmanFord)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Lemon_BellmanFord_Built)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ReadArcList)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CopyArcList)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // About 30 s a run: once.
 BENCHMARK(BM_Lemon_BellmanFord)->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,6 +1,8 @@
 // FordBellman: longest paths from one node with a predecessor tree.
 #include "tavolib.h"
 
+#include "fast_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,26 +168,40 @@ TEST(FordBellmanPaths, LongListsReportTheirFirstBadArc)
         {{{2 * (narcs - 3), -1}, {2 * 70000 + 1, n}, {2 * 1500000, n}}, 70000},
         {{{2 * 3000 + 1, n}, {2 * 3001, -2}}, 3000},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE("first bad arc " + std::to_string(c.first));
-        std::vector<int> bad_ij = ij;
-        for (const auto &[at, value] : c.bad)
-            bad_ij[static_cast<std::size_t>(at)] = value;
-        const Outcome r = run_ford_bellman(bad_ij, A, n, 0);
-        EXPECT_EQ(r.code, TAVOLIB_PATH_ARC_OUT_OF_RANGE);
-        const std::string want = "Error in FordBellman: arc " + std::to_string(c.first) + " (" +
-                                 std::to_string(bad_ij[2 * c.first]) + "->" +
-                                 std::to_string(bad_ij[2 * c.first + 1]) +
-                                 ") has a node outside 0.." + std::to_string(n - 1) + "\n";
-        EXPECT_EQ(r.out, want);
-        EXPECT_EQ(r.passes, kUntouched);
-        EXPECT_TRUE(std::all_of(r.dist.begin(), r.dist.end(), [](double d) { return d == 99.0; }));
+    // On every instruction set, by several threads and by one.
+    fastfix::EachIsa isas;
+    const int threads = tavo_fast_threads();
+    std::vector<std::pair<int, int>> runs; // instruction set, threads
+    for (const int isa : isas.sets)
+        runs.insert(runs.end(), {{isa, threads}, {isa, 1}});
+    for (const auto &[isa, thread_count] : runs) {
+        tavo_fast_select_isa(isa);
+        tavo_fast_set_threads(thread_count);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(fastfix::isa_name(isa) + ", " + std::to_string(thread_count) +
+                         " threads, first bad arc " + std::to_string(c.first));
+            std::vector<int> bad_ij = ij;
+            for (const auto &[at, value] : c.bad)
+                bad_ij[static_cast<std::size_t>(at)] = value;
+            const Outcome r = run_ford_bellman(bad_ij, A, n, 0);
+            EXPECT_EQ(r.code, TAVOLIB_PATH_ARC_OUT_OF_RANGE);
+            const std::string want = "Error in FordBellman: arc " + std::to_string(c.first) +
+                                     " (" + std::to_string(bad_ij[2 * c.first]) + "->" +
+                                     std::to_string(bad_ij[2 * c.first + 1]) +
+                                     ") has a node outside 0.." + std::to_string(n - 1) + "\n";
+            EXPECT_EQ(r.out, want);
+            EXPECT_EQ(r.passes, kUntouched);
+            EXPECT_TRUE(
+                std::all_of(r.dist.begin(), r.dist.end(), [](double d) { return d == 99.0; }));
+        }
+        // And without a bad arc: every node reached, node x at x steps.
+        SCOPED_TRACE(fastfix::isa_name(isa) + ", " + std::to_string(thread_count) + " threads");
+        const Outcome r = run_ford_bellman(ij, A, n, 0);
+        EXPECT_EQ(r.code, TAVOLIB_PATH_OK);
+        for (int x = 0; x < n; ++x)
+            EXPECT_EQ(r.dist[x], x) << x;
     }
-    // And without a bad arc: every node reached, node x at x steps.
-    const Outcome r = run_ford_bellman(ij, A, n, 0);
-    EXPECT_EQ(r.code, TAVOLIB_PATH_OK);
-    for (int x = 0; x < n; ++x)
-        EXPECT_EQ(r.dist[x], x) << x;
+    tavo_fast_set_threads(threads);
 }
 
 // Longest path weights of a DAG by trying every path from s.
@@ -293,6 +309,7 @@ TEST(FordBellmanPaths, SkippingPassesMatchTheLiteralPasses)
     std::mt19937 rng(19);
     const double specials[] = {kMinusInf, -kMinusInf, std::nan("")};
     int long_runs = 0, sorted_long_runs = 0, circuits = 0;
+    fastfix::EachIsa isas;
     for (int trial = 0; trial < 1500; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const bool long_chain = trial % 50 == 0;
@@ -351,15 +368,20 @@ TEST(FordBellmanPaths, SkippingPassesMatchTheLiteralPasses)
         }
         const int s = long_chain ? (sorted ? n - 1 : 0) : static_cast<int>(rng() % n);
         const Outcome want = literal_passes(ij, A, n, s);
-        const Outcome got = run_ford_bellman(ij, A, n, s);
-        ASSERT_EQ(got.code, want.code);
-        EXPECT_EQ(got.passes, want.passes);
-        EXPECT_EQ(got.pred, want.pred);
-        ASSERT_EQ(got.dist.size(), want.dist.size());
-        for (int x = 0; x < n; ++x)
-            EXPECT_TRUE(got.dist[x] == want.dist[x] ||
-                        (std::isnan(got.dist[x]) && std::isnan(want.dist[x])))
-                << "node " << x;
+        // The check of the list on every instruction set chooses the passes.
+        for (const int isa : isas.sets) {
+            SCOPED_TRACE(fastfix::isa_name(isa));
+            tavo_fast_select_isa(isa);
+            const Outcome got = run_ford_bellman(ij, A, n, s);
+            ASSERT_EQ(got.code, want.code);
+            EXPECT_EQ(got.passes, want.passes);
+            EXPECT_EQ(got.pred, want.pred);
+            ASSERT_EQ(got.dist.size(), want.dist.size());
+            for (int x = 0; x < n; ++x)
+                EXPECT_TRUE(got.dist[x] == want.dist[x] ||
+                            (std::isnan(got.dist[x]) && std::isnan(want.dist[x])))
+                    << "node " << x;
+        }
         long_runs += want.passes > 255;
         sorted_long_runs += sorted && want.passes > 255;
         circuits += want.code == TAVOLIB_PATH_POSITIVE_CIRCUIT;

@@ -1,0 +1,120 @@
+// The check of FordBellman's arc list, block by block without branches:
+// each block is tested whole (its node numbers against nnodes as
+// unsigned, which catches the negative ones too, and its tails against the
+// ones before), and only a block with a bad arc is read again, to find
+// which arc it is.  On one core the read of a long list is bound by
+// memory, which the AVX-512 loop reaches and the portable one does not.
+#include "algorithms/ford_bellman_scan.h"
+
+#include "algorithms/karp_arc_list.h"
+#include "linalg/fast/dense_kernels.h"
+
+#include <climits>
+#include <cstddef>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define TAVO_AVX512 __attribute__((target("avx512f")))
+// GCC 12 passes an "undefined" vector as the unused merge source of
+// _mm512_max_epu32, which its uninitialized-use analysis reports.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+namespace tavolib::paths {
+namespace {
+
+// Blocks of 16 KB: read again from L1 when one holds a bad arc.
+constexpr int kBlock = 2048;
+
+ArcListScan portable_scan(const int *ij, int nnodes, int k0, int k1)
+{
+    const unsigned limit = static_cast<unsigned>(nnodes);
+    ArcListScan r{-1, true};
+    for (int b0 = k0, b1; b0 < k1; b0 = b1) {
+        b1 = k1 - b0 < kBlock ? k1 : b0 + kBlock;
+        const int *const block = ij + 2 * static_cast<std::ptrdiff_t>(b0);
+        const std::ptrdiff_t count = 2 * static_cast<std::ptrdiff_t>(b1 - b0);
+        unsigned outside = 0;
+        for (std::ptrdiff_t x = 0; x < count; ++x)
+            outside |= static_cast<unsigned>(block[x]) >= limit;
+        // The first tail of the block against the last of the one before.
+        unsigned down = 0;
+        for (int k = b0 > 0 ? b0 : 1; k < b1; ++k)
+            down |= ij[2 * k] < ij[2 * k - 2];
+        r.sorted_by_tail = r.sorted_by_tail && !down;
+        if (outside) {
+            r.first_bad = b0 + first_arc_out_of_range(block, nnodes, b1 - b0);
+            return r;
+        }
+    }
+    return r;
+}
+
+#if defined(__x86_64__)
+// Eight arcs to a vector, tail and head in turn.  The tails lie in the
+// even lanes; each vector's arcs are compared with the arcs one place
+// before (the last arc of the vector before moved in front), in the even
+// lanes only.  A negative number counts as far out of range, unsigned.
+TAVO_AVX512 ArcListScan avx512_scan(const int *ij, int nnodes, int k0, int k1)
+{
+    constexpr __mmask16 kTails = 0x5555;
+    const __m512i limit = _mm512_set1_epi32(nnodes);
+    ArcListScan r{-1, true};
+    // Lane 14 carries the tail before the first arc: none at arc 0.
+    __m512i last =
+        _mm512_set1_epi32(k0 > 0 ? ij[2 * static_cast<std::ptrdiff_t>(k0) - 2] : INT_MIN);
+    __mmask16 down = 0;
+    for (int b0 = k0, b1; b0 < k1; b0 = b1) {
+        b1 = k1 - b0 < kBlock ? k1 : b0 + kBlock;
+        const int *p = ij + 2 * static_cast<std::ptrdiff_t>(b0);
+        const int *const end = ij + 2 * static_cast<std::ptrdiff_t>(b1);
+        __m512i high0 = _mm512_setzero_si512(), high1 = high0;
+        for (; end - p >= 32; p += 32) {
+            const __m512i v0 = _mm512_loadu_si512(p);
+            const __m512i v1 = _mm512_loadu_si512(p + 16);
+            high0 = _mm512_max_epu32(high0, v0);
+            high1 = _mm512_max_epu32(high1, v1);
+            down |= _mm512_mask_cmplt_epi32_mask(kTails, v0, _mm512_alignr_epi32(v0, last, 14));
+            down |= _mm512_mask_cmplt_epi32_mask(kTails, v1, _mm512_alignr_epi32(v1, v0, 14));
+            last = v1;
+        }
+        for (; p < end; p += 16) {
+            // The last vectors of the range (a block is whole vectors); a
+            // short one holds zeros past the end, in range and compared in
+            // no lane.
+            const std::ptrdiff_t left = end - p;
+            const __mmask16 lanes =
+                left >= 16 ? static_cast<__mmask16>(0xFFFF)
+                           : static_cast<__mmask16>((1u << static_cast<unsigned>(left)) - 1);
+            const __m512i v = _mm512_maskz_loadu_epi32(lanes, p);
+            high0 = _mm512_max_epu32(high0, v);
+            down |= _mm512_mask_cmplt_epi32_mask(kTails & lanes, v,
+                                                 _mm512_alignr_epi32(v, last, 14));
+            last = v;
+        }
+        if (_mm512_cmpge_epu32_mask(_mm512_max_epu32(high0, high1), limit) != 0) {
+            r.sorted_by_tail = false;
+            r.first_bad = b0 + first_arc_out_of_range(ij + 2 * static_cast<std::ptrdiff_t>(b0),
+                                                      nnodes, b1 - b0);
+            return r;
+        }
+    }
+    r.sorted_by_tail = down == 0;
+    return r;
+}
+
+#endif
+
+} // namespace
+
+ArcListScan scan_arcs(const int *ij, int nnodes, int k0, int k1)
+{
+#if defined(__x86_64__)
+    if (tavo_fast_isa() == TAVO_FAST_AVX512)
+        return avx512_scan(ij, nnodes, k0, k1);
+#endif
+    return portable_scan(ij, nnodes, k0, k1);
+}
+
+} // namespace tavolib::paths
