@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -229,5 +231,68 @@ void BM_BareCopyBlock(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_BareCopyBlock)->Args({2000, 1})->Args({2000, 100})->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// A statement and its bare gateway timed in turn within one loop, so that
+// both meet the same state of a shared machine: the counters give the
+// medians of each and their ratio (`C = A + B` for range(1) 6, `C = A'`
+// for 17).  The gateway runs on its own copies of A and B by reference,
+// leaving the statement's parked operands where they are.
+namespace {
+
+double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_StatementOverGateway(benchmark::State &state) {
+    if (!plugins_ready(state))
+        return;
+    const int n = int(state.range(0)), code = int(state.range(1));
+    vembra::drop_parked();
+    vembra::lang::Interpreter in;
+    in.set_variable("A", random_maxplus(n, n, 1));
+    in.set_variable("B", random_maxplus(n, n, 2));
+    const char *statement = code == 6 ? "C = A + B;" : "C = A';";
+    in.run_source("stacksize(30000000);", "bench");
+    in.run_source(statement, "bench");
+    const vembra::Value a = *in.find_variable("A"), b = *in.find_variable("B");
+    std::vector<double> whole, bare;
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = clock::now();
+        in.run_source(statement, "bench");
+        auto t1 = clock::now();
+        if (!vembra::is_parked(*in.find_variable("A"))) {
+            state.SkipWithError("A is no longer parked");
+            break;
+        }
+        vembra::reset_arena();
+        const int ka = vembra::write_named(a), kb = code == 6 ? vembra::write_named(b) : 0;
+        vembra::push_reference(ka);
+        if (code == 6)
+            vembra::push_reference(kb);
+        com_.call_failed = 0;
+        com_.function_number = code;
+        com_.rhs_count = vstk_.stack_top;
+        com_.lhs_count = 1;
+        auto t2 = clock::now();
+        impmatops_();
+        auto t3 = clock::now();
+        vembra::clear_arena();
+        whole.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        bare.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    }
+    if (whole.empty())
+        return;
+    state.counters["statement_ms"] = median(whole);
+    state.counters["gateway_ms"] = median(bare);
+    state.counters["ratio"] = median(whole) / median(bare);
+    vembra::drop_parked();
+}
+BENCHMARK(BM_StatementOverGateway)
+    ->Args({1024, 6})->Args({2048, 6})->Args({1024, 17})->Args({2048, 17})
+    ->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace

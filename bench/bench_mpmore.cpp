@@ -43,9 +43,10 @@ void power_by_columns(std::vector<double> &a, std::vector<double> &r, int n, int
 void BM_MpPowerByColumns(benchmark::State &state) {
     const int n = int(state.range(0)), p = int(state.range(1));
     vembra::Value a = random_maxplus(n, n, 3);
+    std::vector<double> a0(a.re.begin(), a.re.end());
     for (auto _ : state) {
-        std::vector<double> r = a.re;
-        power_by_columns(a.re, r, n, p);
+        std::vector<double> r = a0;
+        power_by_columns(a0, r, n, p);
         benchmark::DoNotOptimize(r.data());
     }
 }

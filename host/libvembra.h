@@ -185,6 +185,16 @@ int createvar_(int *number, char *type, int *m, int *n, int *lr, unsigned long t
 /* Hands the variables named in output_variable(1..) (up to the first 0)
  * to the host.  A function without output sets output_variable(1) to 0. */
 int putlhsvar_(void);
+/* Room outside the stack for the doubles of call variable `number`, a
+ * full matrix whose header the caller writes on the stack as usual but
+ * with the complex-flag word 2 (real data) or 3 (complex: the m*n first
+ * parts, then the m*n second parts).  The data go only into the room;
+ * when the host reads the variable it takes the room over as the value's
+ * numbers, so a large result is never copied.  `count` is m*n (times 2
+ * when complex).  NULL when the host offers no room (a small count, no
+ * memory): then lay the data on the stack.  Only the latest room of a
+ * call counts, and it is gone when the call ends. */
+double *vembra_result_room(int number, long long count);
 /* printf-style text on the host console.  During a call the text is held
  * until the call ends; when the call then fails with 999 and
  * message_buffer is empty, the text is the error's message. */

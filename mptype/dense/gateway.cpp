@@ -67,6 +67,27 @@ void finish_result(int il, int type, int m, int n, int c) {
     variable_start(vstk_.stack_top + 1) = data_start(il) + mn * (c + 1);
 }
 
+double *result_data(int number, int il, long long values, bool &in_room) {
+    in_room = false;
+    if (double *room = vembra_result_room(number, values)) {
+        in_room = true;
+        return room;
+    }
+    const long long out = data_start(il);
+    if (!has_room(out + values))
+        return nullptr;
+    return &stk(int(out));
+}
+
+void finish_result_at(int il, int type, int m, int n, int c, bool in_room) {
+    if (!in_room) {
+        finish_result(il, type, m, n, c);
+        return;
+    }
+    write_header(il, type, m, n, c + 2); // 2, 3: the data are in the room
+    variable_start(vstk_.stack_top + 1) = data_start(il);
+}
+
 int fail(int code) {
     error_(&code);
     return 0;

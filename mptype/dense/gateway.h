@@ -56,6 +56,15 @@ void write_header(int il, int type, int m, int n, int c);
 // the m x n (x 2 when complex) data starting at data_start(il).
 void finish_result(int il, int type, int m, int n, int c);
 
+// Where the data of a full result of `values` doubles go, its header being
+// at il in call variable `number`: room the host gives outside the stack
+// (in_room true; the host then takes it over without a copy), else the
+// stack after the header.  Null, with error 17 raised, when neither has
+// room.
+double *result_data(int number, int il, long long values, bool &in_room);
+// finish_result for data placed by result_data.
+void finish_result_at(int il, int type, int m, int n, int c, bool in_room);
+
 // Reports host error `code` and returns 0, so callers can `return fail(n)`.
 int fail(int code);
 // Copies `text` into message_buffer and reports error 999.

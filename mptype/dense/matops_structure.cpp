@@ -5,6 +5,7 @@
 #include "host/vembra_numerics.h"
 
 #include <climits>
+#include <cstring>
 
 namespace tavo {
 
@@ -44,22 +45,44 @@ bool gather_block(int il, const Operand &a, const IndexList *rows, int nrows,
                   const IndexList *cols, int ncols, int scratch, int rm, int rn) {
     const long long count = (long long)nrows * ncols;
     const long long values = count * (a.c + 1);
-    if (values > INT_MAX / 2 || !has_room(int(scratch + values)))
-        return false;
-    // Gather first: the result's place may hold the operands or the lists.
-    double *out = &stk(scratch);
+    if (values > INT_MAX / 2)
+        return has_room((long long)scratch + values);
+    // Room the host gives lies outside the stack: the block goes straight
+    // there.  On the stack it is gathered first into scratch, since the
+    // result's place may hold the operands or the lists.
+    double *out = il == result_slot_il() ? vembra_result_room(vstk_.stack_top, values) : nullptr;
+    const bool in_room = out != nullptr;
+    if (!in_room) {
+        if (!has_room((long long)scratch + values))
+            return false;
+        out = &stk(scratch);
+    }
     const double *re = &stk(a.l);
     const double *im = &stk(a.l + a.mn);
-    long long k = 0;
+    // Rows in one run (all of them, or i:j) are copied a column at a time.
+    bool run = true;
+    for (int p = 1; rows && run && p < nrows; ++p)
+        run = (*rows)[p] == (*rows)[0] + p;
+    const long long first_row = rows ? (*rows)[0] - 1 : 0;
     for (int q = 0; q < ncols; ++q) {
         const long long col = cols ? (*cols)[q] - 1 : q;
-        for (int p = 0; p < nrows; ++p, ++k) {
-            const long long row = rows ? (*rows)[p] - 1 : p;
-            const long long at = row + col * a.m;
-            out[k] = re[at];
+        const long long k = (long long)q * nrows;
+        if (run) {
+            std::memcpy(out + k, re + first_row + col * a.m, std::size_t(nrows) * sizeof(double));
             if (a.c)
-                out[count + k] = im[at];
+                std::memcpy(out + count + k, im + first_row + col * a.m, std::size_t(nrows) * sizeof(double));
+            continue;
         }
+        for (int p = 0; p < nrows; ++p) {
+            const long long at = (*rows)[p] - 1 + col * a.m;
+            out[k + p] = re[at];
+            if (a.c)
+                out[count + k + p] = im[at];
+        }
+    }
+    if (in_room) {
+        finish_result_at(il, kMaxplusFull, rm, rn, a.c, true);
+        return true;
     }
     return place_result(il, scratch, rm, rn, a.c);
 }

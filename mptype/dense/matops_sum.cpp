@@ -57,11 +57,11 @@ int elementwise_apart(MatopsCall &call, EwKind kind, int shape_error) {
         return fail(shape_error);
     const int rc = a.c > b.c ? a.c : b.c;
     const long rmn = rm < 0 ? 1 : long(rm) * rn;
-    const int out = data_start(a.il);
-    if (!has_room(out + rmn * (rc + 1)))
+    bool in_room;
+    double *cell = result_data(a.slot, a.il, rmn * (rc + 1), in_room);
+    if (cell == nullptr)
         return 0;
     const Reader ra = make_reader(a, a_single), rb = make_reader(b, b_single);
-    double *cell = &stk(out);
     if (!a_single && !b_single && !rc && kind == EwKind::Max) {
         // The common case in one pass the compiler can vectorise.
         const double *x = &stk(a.l), *y = &stk(b.l);
@@ -78,7 +78,7 @@ int elementwise_apart(MatopsCall &call, EwKind kind, int shape_error) {
                     cell[part * rmn + idx] = ew_apply(kind, ra.get(idx, i, j, part == 1), rb.get(idx, i, j, part == 1));
                 }
     }
-    finish_result(a.il, kMaxplusFull, rm, rn, rc);
+    finish_result_at(a.il, kMaxplusFull, rm, rn, rc, in_room);
     return 0;
 }
 

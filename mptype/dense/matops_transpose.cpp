@@ -45,13 +45,14 @@ int matop_transpose(MatopsCall &call) {
     int m = a.m, n = a.n;
     if (a.reference) {
         // Read where it is, written into the slot.
-        const int out = data_start(a.il);
-        if (!has_room((long long)out + values))
+        bool in_room;
+        double *out = result_data(a.slot, a.il, values, in_room);
+        if (out == nullptr)
             return 0;
-        transpose_tiled(&stk(a.l), m, n, &stk(out));
+        transpose_tiled(&stk(a.l), m, n, out);
         if (a.c)
-            conjugate_tiled(&stk(a.l + a.mn), m, n, &stk(out + a.mn));
-        finish_result(a.il, kMaxplusFull, n, m, a.c);
+            conjugate_tiled(&stk(a.l + a.mn), m, n, out + a.mn);
+        finish_result_at(a.il, kMaxplusFull, n, m, a.c, in_room);
         return 0;
     }
     const int copy = call.work;

@@ -18,15 +18,15 @@ namespace {
 Value full(int m, int n, std::vector<double> re, int type = 1) {
     Value v = Value::matrix(m, n);
     v.type = type;
-    v.re = std::move(re);
+    v.re.assign(re.begin(), re.end());
     return v;
 }
 
 Value cfull(int m, int n, std::vector<double> re, std::vector<double> im, int type = 1) {
     Value v = Value::matrix(m, n, true);
     v.type = type;
-    v.re = std::move(re);
-    v.im = std::move(im);
+    v.re.assign(re.begin(), re.end());
+    v.im.assign(im.begin(), im.end());
     return v;
 }
 
@@ -39,9 +39,9 @@ Value sparse(int m, int n, std::vector<int> counts, std::vector<int> cols, std::
     v.cols = n;
     v.row_count = std::move(counts);
     v.col_index = std::move(cols);
-    v.re = std::move(re);
+    v.re.assign(re.begin(), re.end());
     v.complex = !im.empty();
-    v.im = std::move(im);
+    v.im.assign(im.begin(), im.end());
     return v;
 }
 
@@ -57,7 +57,7 @@ Value strings(int m, int n, std::vector<std::string> s) {
     return v;
 }
 
-bool same_doubles(const std::vector<double> &a, const std::vector<double> &b) {
+bool same_doubles(const vembra::Doubles &a, const vembra::Doubles &b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t k = 0; k < a.size(); ++k)

@@ -12,7 +12,7 @@ namespace {
 
 Value real(int m, int n, std::vector<double> re) {
     Value v = Value::matrix(m, n);
-    v.re = std::move(re);
+    v.re.assign(re.begin(), re.end());
     return v;
 }
 

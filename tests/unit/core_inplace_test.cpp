@@ -73,7 +73,7 @@ int insert_gateway(void) {
 Value mp_row(std::vector<double> re) {
     Value v = Value::matrix(1, int(re.size()));
     v.type = 257;
-    v.re = std::move(re);
+    v.re.assign(re.begin(), re.end());
     return v;
 }
 
@@ -244,7 +244,7 @@ TEST_F(InPlace, AppendedColumnsKeepTheMatrixParkedAndAFailureTakesThemBack) {
     EXPECT_EQ(a.re[2 * 39], 40);
     EXPECT_EQ(a.re[2 * 39 + 1], -INFINITY);
     for (End end : {End::ErrorAfterWrite, End::ThrowAfterWrite, End::ShapeError}) {
-        const std::vector<double> before = a.re;
+        const Doubles before = a.re;
         ending = end;
         EXPECT_THROW(put(2, 45, 9), VemError);
         EXPECT_EQ(a.cols, 40);

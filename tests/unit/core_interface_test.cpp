@@ -18,7 +18,7 @@ namespace {
 Value row(std::vector<double> v, int type = 1) {
     Value x = Value::matrix(1, int(v.size()));
     x.type = type;
-    x.re = std::move(v);
+    x.re.assign(v.begin(), v.end());
     return x;
 }
 

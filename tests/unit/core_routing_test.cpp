@@ -19,7 +19,7 @@ namespace {
 Value mp(int m, int n, std::vector<double> re) {
     Value v = Value::matrix(m, n);
     v.type = 257;
-    v.re = std::move(re);
+    v.re.assign(re.begin(), re.end());
     return v;
 }
 
@@ -31,7 +31,7 @@ Value sp(int m, int n, std::vector<int> counts, std::vector<int> cols, std::vect
     v.cols = n;
     v.row_count = std::move(counts);
     v.col_index = std::move(cols);
-    v.re = std::move(re);
+    v.re.assign(re.begin(), re.end());
     return v;
 }
 

@@ -29,7 +29,7 @@ inline const vembra::TableFunction &row(const std::string &name)
 inline vembra::Value matrix(int rows, int cols, const std::vector<double> &x)
 {
     vembra::Value v = vembra::Value::matrix(rows, cols);
-    v.re = x;
+    v.re.assign(x.begin(), x.end());
     return v;
 }
 

@@ -23,7 +23,7 @@ using vembra::Value;
 Value column(const std::vector<double> &x)
 {
     Value v = Value::matrix(static_cast<int>(x.size()), 1);
-    v.re = x;
+    v.re.assign(x.begin(), x.end());
     return v;
 }
 
@@ -31,13 +31,13 @@ Value column(const std::vector<double> &x)
 Value arcs(const std::vector<double> &pairs)
 {
     Value v = Value::matrix(2, static_cast<int>(pairs.size() / 2));
-    v.re = pairs;
+    v.re.assign(pairs.begin(), pairs.end());
     return v;
 }
 
 std::vector<double> values(const Value &v)
 {
-    return v.re;
+    return {v.re.begin(), v.re.end()};
 }
 
 // The message of the failure of a call, or "" when it succeeds.

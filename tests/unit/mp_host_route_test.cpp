@@ -20,7 +20,7 @@ const double E = -INFINITY;
 Value maxplus(int m, int n, std::vector<double> re) {
     Value v = Value::matrix(m, n);
     v.type = 257;
-    v.re = std::move(re);
+    v.re.assign(re.begin(), re.end());
     return v;
 }
 

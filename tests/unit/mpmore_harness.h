@@ -31,7 +31,7 @@ inline Value mat(int m, int n, std::vector<double> re, int type = 257) {
     v.type = type;
     v.rows = m;
     v.cols = n;
-    v.re = std::move(re);
+    v.re.assign(re.begin(), re.end());
     return v;
 }
 // A row vector.
@@ -48,7 +48,7 @@ inline Value plain(double x) { return mat(1, 1, {x}, 1); }
 inline Value cmat(int m, int n, std::vector<double> re, std::vector<double> im, int type = 257) {
     Value v = mat(m, n, std::move(re), type);
     v.complex = true;
-    v.im = std::move(im);
+    v.im.assign(im.begin(), im.end());
     return v;
 }
 inline Value empty(int type = 257) { return mat(0, 0, {}, type); }

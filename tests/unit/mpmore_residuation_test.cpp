@@ -25,7 +25,7 @@ std::vector<double> mp_product(const Value &a, const Value &b) {
     return c;
 }
 
-bool below(const std::vector<double> &x, const std::vector<double> &bound) {
+template <class X, class B> bool below(const X &x, const B &bound) {
     for (size_t k = 0; k < x.size(); ++k)
         if (x[k] > bound[k])
             return false;

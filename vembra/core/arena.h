@@ -66,6 +66,9 @@ int push_reference(int target);
 // Reads variable k back (a reference is followed once).  Throws VemError
 // 999 naming `who` when a header word or the data lie outside the arena.
 Value read_value(int k, const std::string &who = "");
+// The room vembra_result_room gave the variable whose header is at il,
+// moved into `out`, when it holds exactly `count` doubles; false otherwise.
+bool take_result_room(int il, std::int64_t count, Doubles &out);
 // Reads the value whose header is at integer position il.
 Value read_header_at(int il, const std::string &who = "");
 // Type word of variable k (after following a reference); 0 when the slot

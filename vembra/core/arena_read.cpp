@@ -58,6 +58,18 @@ struct Reader {
             return v;
         }
         const int flag = istk(il + 3);
+        if (flag == 2 || flag == 3) {
+            // The data are in the room the call asked for, not here.
+            v.complex = flag == 3;
+            const std::int64_t mn = count;
+            if (!take_result_room(il, mn * (v.complex ? 2 : 1), v.re))
+                bad("data in a room the host did not give");
+            if (v.complex) {
+                v.im.assign(v.re.begin() + mn, v.re.end());
+                v.re.resize(std::size_t(mn));
+            }
+            return v;
+        }
         if (flag != 0 && flag != 1)
             bad("complex flag " + std::to_string(flag));
         v.complex = flag == 1;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "vembra/core/host_call.h"
+#include "vembra/core/value.h"
 
 #include <exception>
 #include <string>
@@ -37,6 +38,10 @@ struct CallState {
     std::string printed;       // everything vemprint wrote in this call
     std::string pending;       // the part not yet on the console
     std::string host_message;  // message of a failed host check
+    // vembra_result_room: the doubles of the variable whose header is at
+    // room_il, to be taken over when it is read.
+    int room_il = 0;
+    Doubles room;
     bool outputs_put = false;
     bool name_in_messages = false; // prefix host error texts with the name
 };

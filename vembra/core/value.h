@@ -7,11 +7,39 @@
 // itself, it hands them to the plug-in gateways.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vembra {
+
+// The allocator of a Value's numbers.  Growing a vector with it leaves
+// the new doubles unset instead of zeroing them: a call's result is
+// written straight into a Value's buffer made for it (vembra_result_room),
+// and zeroing 32 MB first would cost half of what the call saved.  Every
+// other way of filling (assign, resize with a value, copies) is the
+// vector's own.
+template <class T> struct UnsetAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() noexcept = default;
+    template <class U> UnsetAllocator(const UnsetAllocator<U> &) noexcept {}
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... Args> void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// resize(n) and Doubles(n) leave the new numbers unset: say the value
+// (resize(n, 0.0)) wherever zeros are meant.
+using Doubles = std::vector<double, UnsetAllocator<double>>;
+
+inline bool operator==(const Doubles &a, const std::vector<double> &b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+inline bool operator==(const std::vector<double> &a, const Doubles &b) { return b == a; }
 
 enum class Kind {
     Matrix, // full real/complex doubles; type 1 plain, 257 max-plus
@@ -29,8 +57,8 @@ struct Value {
     int cols = 0;       // -3 with cols -1: compact loop range (start, step, end)
     bool complex = false;
 
-    std::vector<double> re;       // Matrix: rows*cols (column-major); Sparse: nel
-    std::vector<double> im;       // complex second parts, same length as re
+    Doubles re;                   // Matrix: rows*cols (column-major); Sparse: nel
+    Doubles im;                   // complex second parts, same length as re
     std::vector<int> bools;       // Bool: rows*cols, 0 or 1
     std::vector<std::string> strs; // String: rows*cols, column-major
     // Sparse: row_count[rows], then col_index[nel] (1-based, increasing per row)

@@ -67,7 +67,7 @@ std::vector<double> numbers(const CallContext &c, const Value &g, const char *na
     Value n = to_numeric(*v, c.name.c_str());
     if (n.complex || size_t(n.numel()) != count)
         raise(kErrWrongValue, c.name + ": the field " + name + " must hold " + std::to_string(count) + " real numbers");
-    return n.re;
+    return std::vector<double>(n.re.begin(), n.re.end());
 }
 
 std::vector<std::string> texts(const CallContext &c, const Value &g, const char *name, size_t count,
@@ -100,8 +100,8 @@ x::Graph graph_of_list(const CallContext &c, const Value &g) {
     std::int64_t n = std::int64_t(nn->re[0]);
     std::vector<double> tails, heads;
     const Value *tv = field(g, "tail"), *hv = field(g, "head");
-    if (tv && !is_empty(*tv)) tails = to_numeric(*tv, c.name.c_str()).re;
-    if (hv && !is_empty(*hv)) heads = to_numeric(*hv, c.name.c_str()).re;
+    if (tv && !is_empty(*tv)) { const Value t = to_numeric(*tv, c.name.c_str()); tails.assign(t.re.begin(), t.re.end()); }
+    if (hv && !is_empty(*hv)) { const Value h = to_numeric(*hv, c.name.c_str()); heads.assign(h.re.begin(), h.re.end()); }
     if (tails.size() != heads.size())
         raise(kErrWrongValue, c.name + ": the graph list has " + std::to_string(tails.size()) + " tails but " +
                                   std::to_string(heads.size()) + " heads");

@@ -51,7 +51,7 @@ Value host_arc_list(const std::vector<int> &ij, int m) {
 
 Value column(const std::vector<double> &x) {
     Value v = real_matrix(static_cast<std::int64_t>(x.size()), 1);
-    v.re = x;
+    v.re.assign(x.begin(), x.end());
     return v;
 }
 

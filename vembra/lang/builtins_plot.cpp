@@ -59,11 +59,11 @@ Events events_arg(const CallContext &c, int pos) {
             for (int n = 0; n < v.row_count[size_t(i)]; ++n, ++at)
                 e.t[size_t((v.col_index[at] - 1) * e.rows + i)] = v.re[at];
     } else if (v.kind == Kind::Matrix && v.type == 257 && !v.is_identity_shaped()) {
-        e.rows = v.rows, e.cols = v.cols, e.t = v.re;
+        e.rows = v.rows, e.cols = v.cols, e.t.assign(v.re.begin(), v.re.end());
     } else if (is_numeric(v) && !v.is_identity_shaped()) {
         Value n = to_numeric(v, c.name.c_str());
         if (n.complex) raise_arg_type(c.name, pos, "real matrix");
-        e.rows = n.rows, e.cols = n.cols, e.t = n.re;
+        e.rows = n.rows, e.cols = n.cols, e.t.assign(n.re.begin(), n.re.end());
     } else {
         raise_arg_type(c.name, pos, "real or max-plus matrix");
     }
@@ -186,7 +186,7 @@ std::vector<double> durations_arg(const CallContext &c, std::int64_t rows) {
     if (d.complex || (d.numel() != 1 && d.numel() != rows))
         raise(kErrWrongValue, c.name + ": the durations must be one number or " + std::to_string(rows));
     std::vector<double> out(size_t(rows), d.re[0]);
-    if (d.numel() == rows) out = d.re;
+    if (d.numel() == rows) out.assign(d.re.begin(), d.re.end());
     for (double x : out)
         if (!(x >= 0 && std::isfinite(x)))
             raise(kErrWrongValue, c.name + ": a duration must be finite and not negative");

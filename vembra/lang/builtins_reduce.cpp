@@ -160,7 +160,7 @@ std::vector<Value> bi_find(Interpreter &, CallContext &c) {
     for (std::int64_t k = 0; k < a.numel(); ++k)
         if (element(a, k) != 0.0) pos.push_back(double(k + 1));
     Value r = real_matrix(1, std::int64_t(pos.size()));
-    r.re = pos;
+    r.re.assign(pos.begin(), pos.end());
     return one(r);
 }
 

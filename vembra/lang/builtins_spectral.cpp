@@ -72,7 +72,7 @@ std::vector<Value> bi_mpcritical(Interpreter &, CallContext &c) {
         for (int e = m.start[static_cast<size_t>(i)]; e < m.start[static_cast<size_t>(i) + 1]; ++e)
             if (k.entry[static_cast<size_t>(e)]) ends.push_back(i + 1.0), ends.push_back(m.col[static_cast<size_t>(e)] + 1.0);
     Value arcs = real_matrix(2, static_cast<std::int64_t>(ends.size() / 2));
-    arcs.re = ends;
+    arcs.re.assign(ends.begin(), ends.end());
     std::vector<Value> circuits;
     for (int q = 0; q < k.ncomp; ++q) {
         const int from = k.circuit_start[static_cast<size_t>(q)], to = k.circuit_start[static_cast<size_t>(q) + 1];

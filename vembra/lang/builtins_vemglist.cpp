@@ -31,7 +31,7 @@ constexpr std::int64_t most_objects = 10000000;
 
 Value row(const std::vector<double> &values) {
     Value v = real_matrix(1, std::int64_t(values.size()));
-    v.re = values;
+    v.re.assign(values.begin(), values.end());
     return v;
 }
 

@@ -146,8 +146,8 @@ Value extract_block(const Value &s, const Index &ri, const Index &ci) {
     r.cols = rn;
     r.row_count.assign(out.begin(), out.begin() + rm);
     r.col_index.assign(out.begin() + rm, out.begin() + rm + count);
-    r.re = s.type == kBoolSparse ? std::vector<double>{} : std::vector<double>(re.begin(), re.begin() + count);
-    r.im = s.complex ? std::vector<double>(im.begin(), im.begin() + count) : std::vector<double>{};
+    if (s.type != kBoolSparse) r.re.assign(re.begin(), re.begin() + count);
+    if (s.complex) r.im.assign(im.begin(), im.begin() + count);
     return r;
 }
 

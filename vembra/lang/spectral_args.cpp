@@ -63,7 +63,7 @@ MatrixRows matrix_rows(const CallContext &c, int pos, bool square) {
 std::vector<double> column_argument(const CallContext &c, int pos, int n, bool scalar_ok) {
     const Value &a = c.args[static_cast<size_t>(pos - 1)];
     const bool numbers = a.kind == Kind::Matrix && (a.type == 257 || a.type == 1) && !a.complex && a.rows >= 0;
-    if (numbers && a.numel() == n && (a.rows == 1 || a.cols == 1)) return a.re;
+    if (numbers && a.numel() == n && (a.rows == 1 || a.cols == 1)) return std::vector<double>(a.re.begin(), a.re.end());
     if (numbers && scalar_ok && a.numel() == 1) return std::vector<double>(static_cast<size_t>(n), a.re[0]);
     raise_arg_type(c.name, pos, (scalar_ok ? "a number or a vector of " : "a vector of ") + std::to_string(n) +
                                     " real entries");
@@ -116,13 +116,13 @@ void spectral_check(int code, const std::string &caller) {
 
 Value plain_column(const std::vector<double> &x) {
     Value v = real_matrix(static_cast<std::int64_t>(x.size()), 1);
-    v.re = x;
+    v.re.assign(x.begin(), x.end());
     return v;
 }
 
 Value maxplus_column(const std::vector<double> &x) {
     Value v = maxplus_matrix(static_cast<std::int64_t>(x.size()), 1, 0.0);
-    v.re = x;
+    v.re.assign(x.begin(), x.end());
     return v;
 }
 
