@@ -18,6 +18,7 @@
 #include "tavolib/stop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -189,9 +190,9 @@ void sweep_block_columns(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t 
 // independent work meanwhile.
 void sweep_block_rows(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
                       ptrdiff_t c0, ptrdiff_t c1, const double *sc, double *sr,
-                      const bool *top) {
+                      const double *rot, const bool *top) {
     if (kern.block_rows && q == kBlockRows) {
-        kern.block_rows(C + i0 + c0 * n, n, c1 - c0, sc + i0, sr + c0, n, top, 0, q);
+        kern.block_rows(C + i0 + c0 * n, n, c1 - c0, rot, sr + c0, n, top, 0, q);
         return;
     }
     constexpr ptrdiff_t kSideBySide = 4;
@@ -211,18 +212,19 @@ void sweep_block_rows(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0,
 // before k, which leaves it as pivot k finds it (its snapshot, and pivot
 // k's star from its diagonal entry), then, once every snapshot is taken,
 // through pivots k..63.  Each column still takes the pivots in order,
-// from the snapshots, as the block's rows do.
+// from the snapshots, as the block's rows do.  The snapshots on the
+// block's rows also go to `rot` in the register kernel's order.
 void sweep_own_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, double *sc,
-                     double *sr, bool *top) {
+                     double *sr, double *rot, bool *top) {
     for (ptrdiff_t t = 0; t < kBlockRows; ++t) {
         double *col = C + i0 + (i0 + t) * n;
-        kern.block_rows(col, n, 1, sc + i0, sr + i0 + t, n, top, 0, t);
+        kern.block_rows(col, n, 1, rot, sr + i0 + t, n, top, 0, t);
         std::copy(col, col + kBlockRows, sc + t * n + i0);
+        for (ptrdiff_t r = 0; r < kBlockRows; ++r) rot[t * kBlockRows + rotated_row(t, r)] = col[r];
         top[t] = col[t] > 0;
     }
     for (ptrdiff_t t = 0; t < kBlockRows; ++t)
-        kern.block_rows(C + i0 + (i0 + t) * n, n, 1, sc + i0, sr + i0 + t, n, top, t,
-                        kBlockRows);
+        kern.block_rows(C + i0 + (i0 + t) * n, n, 1, rot, sr + i0 + t, n, top, t, kBlockRows);
 }
 
 // Pivots [i0, i0 + q): the block's own q x q entries pivot by pivot, which
@@ -235,11 +237,11 @@ void sweep_own_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, 
 // plain sweep does, or as the snapshots hold them, which differs only in
 // ways the updates cannot see (the reason above).
 void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
-                 double *sc, double *sr) {
+                 double *sc, double *sr, double *rot) {
     const ptrdiff_t i1 = i0 + q;
     bool top[kPivots];
     if (kern.block_rows && q == kBlockRows)
-        sweep_own_block(kern, C, n, i0, sc, sr, top);
+        sweep_own_block(kern, C, n, i0, sc, sr, rot, top);
     else
         for (ptrdiff_t t = 0; t < q; ++t) {
             const ptrdiff_t i = i0 + t;
@@ -250,8 +252,17 @@ void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrd
                 pivot_column(kern, C + i0 + k * n, C + i0 + i * n, q, sr[t * n + k], top[t]);
             }
         }
-    bool tops = false;
+    // Whether the rest may run as the product: no star of plus infinity,
+    // no plus infinity in the snapshots.  Each part checks the snapshots
+    // it has just written, while they are in its cache.
+    const auto has_top = [&](const double *x, ptrdiff_t x0, ptrdiff_t x1) {
+        for (ptrdiff_t t = 0; t < q; ++t)
+            if (!no_plus_infinity(x + t * n + x0, x1 - x0)) return true;
+        return false;
+    };
+    bool tops = has_top(sc, i0, i1) || has_top(sr, i0, i1);
     for (ptrdiff_t t = 0; t < q; ++t) tops = tops || top[t];
+    std::atomic<bool> lifted{tops};
     // The two panels read only what the block's own entries left and write
     // apart, so they share one round of the threads.
     const Slabs rows = outside_slabs(n, q, C), cols = outside_slabs(n, q, sr);
@@ -259,14 +270,16 @@ void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrd
         if (s < rows.count)
             for_slab(rows, s, i0, q, [&](ptrdiff_t r0, ptrdiff_t r1) {
                 sweep_block_columns(kern, C, n, i0, q, r0, r1, sc, sr, top);
+                if (has_top(sc, r0, r1)) lifted.store(true, std::memory_order_relaxed);
             });
         else
             for_slab(cols, s - rows.count, i0, q, [&](ptrdiff_t c0, ptrdiff_t c1) {
-                sweep_block_rows(kern, C, n, i0, q, c0, c1, sc, sr, top);
+                sweep_block_rows(kern, C, n, i0, q, c0, c1, sc, sr, rot, top);
+                if (has_top(sr, c0, c1)) lifted.store(true, std::memory_order_relaxed);
             });
     });
     const ptrdiff_t ranges[2][2] = {{0, i0}, {i1, n}};
-    if (!tops && no_plus_infinity(sc, q * n) && no_plus_infinity(sr, q * n)) {
+    if (!lifted.load()) {
         update_rest(kern, C, n, i0, q, sc, sr);
         return;
     }
@@ -292,8 +305,11 @@ extern "C" int tavo_fast_plus_closure(double *C, ptrdiff_t n) {
     const Kernels &kern = kernels();
     const ptrdiff_t q = std::min(kPivots, n);
     // Through the area's one allocation path, so that its failure tests
-    // reach the sweep without scratch too.
-    double *scratch = n > 0 ? tavolib::linalg::alloc_doubles(std::size_t(n), std::size_t(q), 2) : nullptr;
+    // reach the sweep without scratch too.  The snapshots of the block's
+    // columns and rows, then the register kernel's copy of its own part.
+    double *scratch =
+        n > 0 ? tavolib::linalg::alloc_doubles(std::size_t(2 * q * n + kBlockRows * kBlockRows))
+              : nullptr;
     if (!scratch) {
         for (ptrdiff_t i = 0; i < n && !tavolib_stop_requested(); ++i) sweep_one_pivot(kern, C, n, i);
         return 0;
@@ -302,6 +318,7 @@ extern "C" int tavo_fast_plus_closure(double *C, ptrdiff_t n) {
     const std::unique_ptr<double, decltype(&std::free)> owned(scratch, &std::free);
     // A raised stop flag ends the sweep early; the caller discards C.
     for (ptrdiff_t i0 = 0; i0 < n && !tavolib_stop_requested(); i0 += kPivots)
-        sweep_block(kern, C, n, i0, std::min(kPivots, n - i0), scratch, scratch + q * n);
+        sweep_block(kern, C, n, i0, std::min(kPivots, n - i0), scratch, scratch + q * n,
+                    scratch + 2 * q * n);
     return 0;
 }

@@ -40,14 +40,21 @@ using ClosureColumn = void (*)(double *col, const double *b, ptrdiff_t rows, dou
 // Pivot steps t0..t1-1 (of 0..63) of a closure block on its own 64 rows
 // of `cols` columns (column k at c + k*ldc), each column in turn through
 // them in order: s = C(t, k) + 0.0 is saved to sr[t*lds + k], then the
-// column's 64 entries take the step of ClosureColumn with b = sc + t*lds,
-// the scalar s and to_top = top[t] || s == +inf, none when s is minus
-// infinity.  Null where the instruction set has none (the caller then
-// goes pivot by pivot).
+// column's 64 entries take the step of ClosureColumn with b = pivot t's
+// column on the block's rows, the scalar s and to_top = top[t] || s ==
+// +inf, none when s is minus infinity.  Those columns come in `rot`, in
+// the order the kernel's registers turn through them: entry r of pivot t's
+// column at rot[64*t + rotated_row(t, r)].  Null where the instruction set
+// has none (the caller then goes pivot by pivot).
 constexpr ptrdiff_t kBlockRows = 64;
-using BlockRows = void (*)(double *c, ptrdiff_t ldc, ptrdiff_t cols, const double *sc,
+using BlockRows = void (*)(double *c, ptrdiff_t ldc, ptrdiff_t cols, const double *rot,
                            double *sr, ptrdiff_t lds, const bool *top, ptrdiff_t t0,
                            ptrdiff_t t1);
+// Eight rows to a vector; pivot t's group of eight, t / 8, finds the rows
+// of vector u at rows 8 * ((t / 8 + u) % 8) onwards.
+constexpr ptrdiff_t rotated_row(ptrdiff_t t, ptrdiff_t r) {
+    return 8 * (((r >> 3) - (t >> 3)) & 7) + (r & 7);
+}
 
 // One row of a product over an inner-dimension chunk: for j = 0..n-1,
 //   out[j] = fold over k = 0..kc-1 of a[k] + b[k + j*ldb]

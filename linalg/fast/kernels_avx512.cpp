@@ -120,10 +120,16 @@ namespace {
 
 // W columns of 64 rows, 8 vectors each, through the 64 pivots in
 // registers.  Pivot t's scalar is lane t % 8 of vector t / 8, spread over
-// a vector by a permutation; the loops unroll fully so that every index
-// is a constant.
+// a vector by a permutation.  The pivots go in a loop over their 8 groups
+// of 8, each group unrolled so that every lane is a constant; after each
+// group the vectors turn round by one, so that the group's scalars always
+// sit in x[w][0] and no register is indexed at run time, and `rot` holds
+// each pivot's column in the same turned order, so that its loads have
+// constant offsets too.  (Unrolled over all 64 pivots the loop was 52 KB
+// of code, more than the instruction cache holds; this one runs the row
+// panel 1.4 times as fast, 16 against 11.5 G pairs/s at n = 1024.)
 template <int W>
-TAVO_AVX512 inline void block_rows_w(double *c, ptrdiff_t ldc, const double *sc, double *sr,
+TAVO_AVX512 inline void block_rows_w(double *c, ptrdiff_t ldc, const double *rot, double *sr,
                                      ptrdiff_t lds, const bool *top, ptrdiff_t t0,
                                      ptrdiff_t t1) {
     __m512d x[W][8];
@@ -133,34 +139,47 @@ TAVO_AVX512 inline void block_rows_w(double *c, ptrdiff_t ldc, const double *sc,
         for (int u = 0; u < 8; ++u) x[w][u] = _mm512_loadu_pd(c + w * ldc + 8 * u);
     const __m512d zero = _mm512_setzero_pd(), ninf = _mm512_set1_pd(-INFINITY),
                   pinf = _mm512_set1_pd(INFINITY);
+#pragma GCC unroll 1
+    for (int v = 0; v < 8; ++v) {
+        // Here x[w][u] holds rows 8 * ((v + u) % 8) onwards of column w.
+        if (8 * v + 8 > t0 && 8 * v < t1) {
 #pragma GCC unroll 8
-    for (int v = 0; v < 8; ++v)
-#pragma GCC unroll 8
-        for (int l = 0; l < 8; ++l) {
-            const ptrdiff_t t = 8 * v + l;
-            if (t < t0 || t >= t1) continue;
-            const double *b = sc + t * lds;
-            const __m512i lane = _mm512_set1_epi64(l);
+            for (int l = 0; l < 8; ++l) {
+                const ptrdiff_t t = 8 * v + l;
+                if (t < t0 || t >= t1) continue;
+                const double *b = rot + t * kBlockRows;
+                const __m512i lane = _mm512_set1_epi64(l);
 #pragma GCC unroll 2
-            for (int w = 0; w < W; ++w) {
-                const __m512d s = _mm512_add_pd(_mm512_permutexvar_pd(lane, x[w][v]), zero);
-                const double scalar = _mm512_cvtsd_f64(s);
-                sr[t * lds + w] = scalar;
-                if (scalar == -INFINITY) continue;
-                if (top[t] || scalar == INFINITY) {
+                for (int w = 0; w < W; ++w) {
+                    const __m512d s = _mm512_add_pd(_mm512_permutexvar_pd(lane, x[w][0]), zero);
+                    const double scalar = _mm512_cvtsd_f64(s);
+                    sr[t * lds + w] = scalar;
+                    if (__builtin_expect(scalar == -INFINITY, 0)) continue;
+                    if (__builtin_expect(top[t] || scalar == INFINITY, 0)) {
 #pragma GCC unroll 8
-                    for (int u = 0; u < 8; ++u) {
-                        const __mmask8 lift =
-                            _mm512_cmp_pd_mask(_mm512_loadu_pd(b + 8 * u), ninf, _CMP_NEQ_UQ);
-                        x[w][u] = _mm512_mask_mov_pd(x[w][u], lift, pinf);
+                        for (int u = 0; u < 8; ++u) {
+                            const __mmask8 lift =
+                                _mm512_cmp_pd_mask(_mm512_loadu_pd(b + 8 * u), ninf, _CMP_NEQ_UQ);
+                            x[w][u] = _mm512_mask_mov_pd(x[w][u], lift, pinf);
+                        }
+                    } else {
+#pragma GCC unroll 8
+                        for (int u = 0; u < 8; ++u)
+                            x[w][u] = _mm512_max_pd(x[w][u],
+                                                    _mm512_add_pd(_mm512_loadu_pd(b + 8 * u), s));
                     }
-                } else {
-#pragma GCC unroll 8
-                    for (int u = 0; u < 8; ++u)
-                        x[w][u] = _mm512_max_pd(x[w][u], _mm512_add_pd(_mm512_loadu_pd(b + 8 * u), s));
                 }
             }
         }
+#pragma GCC unroll 2
+        for (int w = 0; w < W; ++w) {
+            const __m512d first = x[w][0];
+#pragma GCC unroll 7
+            for (int u = 0; u < 7; ++u) x[w][u] = x[w][u + 1];
+            x[w][7] = first;
+        }
+    }
+    // Eight turns bring every vector back to its own rows.
 #pragma GCC unroll 2
     for (int w = 0; w < W; ++w)
 #pragma GCC unroll 8
@@ -171,14 +190,14 @@ TAVO_AVX512 inline void block_rows_w(double *c, ptrdiff_t ldc, const double *sc,
 
 // Two columns side by side: each pivot waits for the entry the previous
 // one wrote, and the other column's work fills that wait.
-TAVO_AVX512 void avx512_block_rows(double *c, ptrdiff_t ldc, ptrdiff_t cols, const double *sc,
+TAVO_AVX512 void avx512_block_rows(double *c, ptrdiff_t ldc, ptrdiff_t cols, const double *rot,
                                    double *sr, ptrdiff_t lds, const bool *top, ptrdiff_t t0,
                                    ptrdiff_t t1) {
     static_assert(kBlockRows == 64, "the loop above is written for 64 rows");
     ptrdiff_t k = 0;
     for (; k + 2 <= cols; k += 2)
-        block_rows_w<2>(c + k * ldc, ldc, sc, sr + k, lds, top, t0, t1);
-    if (k < cols) block_rows_w<1>(c + k * ldc, ldc, sc, sr + k, lds, top, t0, t1);
+        block_rows_w<2>(c + k * ldc, ldc, rot, sr + k, lds, top, t0, t1);
+    if (k < cols) block_rows_w<1>(c + k * ldc, ldc, rot, sr + k, lds, top, t0, t1);
 }
 
 } // namespace tavo::fast
