@@ -33,21 +33,53 @@ using Clock = std::chrono::steady_clock;
 std::map<std::string, double> g_median;
 double g_peak_pairs_per_s = 0;
 
+// The widest add-and-max rate of this core now, from one short pass
+// (about 5 ms); 0 where there is none.
+double peak_now();
+
+double median(std::vector<double> x) {
+    std::sort(x.begin(), x.end());
+    return x[x.size() / 2];
+}
+
+// With `beside_peak`, each run also gets a short peak pass just before and
+// just after it (outside the timing), and "%adjacent" is the median of
+// each run's rate against the faster of its two passes.  The per-core
+// speed of this virtual machine moves within a run, so a %peak far below
+// %adjacent says the core was slower than at the run's fastest peak pass;
+// the two close together and both low say the kernel itself was held up
+// (by the memory and caches it shares with the machine's other work).
 template <class F>
-void timed(benchmark::State &state, const std::string &key, double pairs, F &&run) {
-    std::vector<double> secs;
+void timed(benchmark::State &state, const std::string &key, double pairs, F &&run,
+           bool beside_peak = false) {
+    std::vector<double> secs, shares, peaks;
     for (auto _ : state) {
+        double before = 0;
+        if (beside_peak) {
+            state.PauseTiming();
+            before = peak_now();
+            state.ResumeTiming();
+        }
         const auto t0 = Clock::now();
         run();
         benchmark::ClobberMemory();
         secs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (beside_peak) {
+            state.PauseTiming();
+            peaks.push_back(std::max(before, peak_now()));
+            state.ResumeTiming();
+            if (peaks.back() > 0) shares.push_back(pairs / secs.back() / peaks.back());
+        }
     }
-    std::sort(secs.begin(), secs.end());
-    const double med = secs[secs.size() / 2];
+    const double med = median(secs);
     g_median[key] = med;
     state.counters["pairs/s"] = benchmark::Counter(pairs / med);
     if (g_peak_pairs_per_s > 0)
         state.counters["%peak"] = benchmark::Counter(100 * pairs / med / g_peak_pairs_per_s);
+    if (!shares.empty()) {
+        state.counters["%adjacent"] = benchmark::Counter(100 * median(shares));
+        state.counters["adjacent peak"] = benchmark::Counter(median(peaks));
+    }
 }
 
 // Integer weights keep every path sum exact, so peers can be compared entry
@@ -167,6 +199,19 @@ void BM_DensePeak512(benchmark::State &state) {
 }
 BENCHMARK(BM_DensePeak512)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+double peak_now() {
+#if defined(__x86_64__)
+    const bool wide = __builtin_cpu_supports("avx512f");
+    if (!wide && !__builtin_cpu_supports("avx2")) return 0;
+    const long iters = wide ? 500'000 : 1'000'000;
+    const auto t0 = Clock::now();
+    (wide ? add_max_chains_512 : add_max_chains)(iters);
+    return (wide ? 96.0 : 48.0) * iters / std::chrono::duration<double>(Clock::now() - t0).count();
+#else
+    return 0;
+#endif
+}
+
 // ---- products ------------------------------------------------------------
 
 // The kernels' thread count for one row, restored after it.  The rows
@@ -205,7 +250,7 @@ void BM_Product(benchmark::State &state) {
     Matrix C(std::size_t(n * n));
     Threads one(1);
     timed(state, "product " + std::to_string(n), double(n) * n * n,
-          [&] { product(in.A.data(), int(n), int(n), in.B.data(), int(n), C.data()); });
+          [&] { product(in.A.data(), int(n), int(n), in.B.data(), int(n), C.data()); }, true);
 }
 
 // The same on every processor allowed; the entries must equal one thread's.
@@ -238,7 +283,7 @@ void BM_Mpdmmul(benchmark::State &state) {
     Threads one(1);
     timed(state, "mpdmmul_ " + std::to_string(n), double(n) * n * n, [&] {
         mpdmmul_(A.data(), &dim, B.data(), &dim, C.data(), &dim, &dim, &dim, &dim);
-    });
+    }, true);
 }
 BENCHMARK(BM_Mpdmmul)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_Mpdmmul)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -384,7 +429,7 @@ void BM_Star(benchmark::State &state) {
     Matrix C(A.size());
     Threads one(1);
     timed(state, "star " + std::to_string(n), double(n) * n * n,
-          [&] { matrix_star(A.data(), int(n), C.data()); });
+          [&] { matrix_star(A.data(), int(n), C.data()); }, true);
 }
 
 void BM_StarThreads(benchmark::State &state) {
