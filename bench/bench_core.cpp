@@ -238,7 +238,9 @@ BENCHMARK(BM_BareCopyBlock)->Args({2000, 1})->Args({2000, 100})->Unit(benchmark:
 // both meet the same state of a shared machine: the counters give the
 // medians of each and their ratio (`C = A + B` for range(1) 6, `C = A'`
 // for 17).  The gateway runs on its own copies of A and B by reference,
-// leaving the statement's parked operands where they are.
+// leaving the statement's parked operands where they are.  Each timing
+// starts from caches flushed by a pass over 64 MB, so that neither finds
+// its operands warm where the other would not (at 1024 they fit L3).
 namespace {
 
 double median(std::vector<double> v) {
@@ -258,9 +260,15 @@ void BM_StatementOverGateway(benchmark::State &state) {
     in.run_source("stacksize(30000000);", "bench");
     in.run_source(statement, "bench");
     const vembra::Value a = *in.find_variable("A"), b = *in.find_variable("B");
-    std::vector<double> whole, bare;
+    std::vector<double> whole, bare, flush(std::size_t(8) << 20);
+    double flushed = 0;
+    auto cold = [&] {
+        for (double &x : flush)
+            flushed += (x += 1.0);
+    };
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        cold();
         auto t0 = clock::now();
         in.run_source(statement, "bench");
         auto t1 = clock::now();
@@ -277,6 +285,7 @@ void BM_StatementOverGateway(benchmark::State &state) {
         com_.function_number = code;
         com_.rhs_count = vstk_.stack_top;
         com_.lhs_count = 1;
+        cold();
         auto t2 = clock::now();
         impmatops_();
         auto t3 = clock::now();
@@ -289,6 +298,7 @@ void BM_StatementOverGateway(benchmark::State &state) {
     state.counters["statement_ms"] = median(whole);
     state.counters["gateway_ms"] = median(bare);
     state.counters["ratio"] = median(whole) / median(bare);
+    benchmark::DoNotOptimize(flushed);
     vembra::drop_parked();
 }
 BENCHMARK(BM_StatementOverGateway)

@@ -10,6 +10,7 @@
 #include "sparse_plain.h"
 #include "ops.h"
 #include "values.h"
+#include "vembra/core/arena.h"
 #include "host/libvembra.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ std::size_t stack_budget() {
 
 Interpreter::Interpreter() {
     scopes_.emplace_back();
+    keep_large_blocks_in_heap(); // before the first large matrix, plain or max-plus
     install_critical_service(); // the graph window's "Critical" reaches tavolib through it
     stack_base_ = static_cast<const char *>(__builtin_frame_address(0)); // refined by run_source
 }

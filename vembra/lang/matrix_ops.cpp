@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "host/vembra_numerics.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -142,18 +143,25 @@ Value transpose_plain(const Value &a, bool conjugate) {
     if (a.kind == Kind::List || a.kind == Kind::TList || a.kind == Kind::Sparse || a.rows < 0)
         raise(kErrUndefinedOp, "transposition is not defined for a " + kind_name(a));
     if (a.kind == Kind::Matrix) {
-        // Written once in the result's order, not copied from a first:
-        // the writes run along memory, the reads across it.
+        // Written once in the result's order, not copied from a first, in
+        // tiles that keep both the reads and the writes in the cache (at
+        // 2048 rows the reads of a whole row fall into a few cache sets).
         Value r = a.complex ? complex_matrix(a.cols, a.rows) : real_matrix(a.cols, a.rows);
         r.type = a.type;
-        for (int i = 0; i < a.rows; ++i)
-            for (int j = 0; j < a.cols; ++j) r.re[size_t(i) * a.cols + j] = a.re[size_t(j) * a.rows + i];
-        if (a.complex) {
-            const double sign = conjugate ? -1.0 : 1.0;
-            for (int i = 0; i < a.rows; ++i)
-                for (int j = 0; j < a.cols; ++j)
-                    r.im[size_t(i) * a.cols + j] = sign * a.im[size_t(j) * a.rows + i];
-        }
+        auto tiled = [&](const Doubles &from, Doubles &to, bool negate) {
+            constexpr int kTile = 32;
+            for (int i0 = 0; i0 < a.rows; i0 += kTile)
+                for (int j0 = 0; j0 < a.cols; j0 += kTile) {
+                    const int i1 = std::min(a.rows, i0 + kTile), j1 = std::min(a.cols, j0 + kTile);
+                    for (int i = i0; i < i1; ++i)
+                        for (int j = j0; j < j1; ++j) {
+                            const double x = from[size_t(j) * a.rows + i];
+                            to[size_t(i) * a.cols + j] = negate ? -x : x;
+                        }
+                }
+        };
+        tiled(a.re, r.re, false);
+        if (a.complex) tiled(a.im, r.im, conjugate);
         return r;
     }
     Value r = a;
