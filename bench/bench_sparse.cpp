@@ -1,12 +1,15 @@
 // Sparse max-plus kernels: the sparse product mpdspmsp_ against
-// SuiteSparse:GraphBLAS (GrB_mxm with GrB_MAX_PLUS_SEMIRING_FP64, one
-// thread, same matrices, results compared), and the matrix-vector product
+// SuiteSparse:GraphBLAS (GrB_mxm with GrB_MAX_PLUS_SEMIRING_FP64, same
+// matrices, results compared), on one thread and on all the threads the
+// process may use (tavo_fast_threads(), GxB_NTHREADS alike; our result
+// on them compared bit for bit with one thread's), and the matrix-vector product
 // mpdspms_ against the copy bandwidth of the machine measured in the same
 // run.  Matrices: n x n, 10 stored entries per row at random columns, and
 // for the matrix-vector product also within a band of 64 columns around
 // the diagonal (x then read nearly in order).
 // The last row, SparseRatios, prints the ratios of this run's medians.
 #include "tavolib.h"
+#include "linalg/fast/dense_kernels.h"
 
 extern "C" { // the GraphBLAS header declares C functions without a guard
 #include <GraphBLAS.h>
@@ -85,15 +88,41 @@ template <class F> void timed(benchmark::State &state, const std::string &key, F
 
 // ---- sparse times sparse ---------------------------------------------------
 
-// Our product's result of the last run, kept for the comparison.
+// Our product's result of the last run, kept for the comparison, and a
+// digest of the one-thread result.
 struct OurProduct {
     Sparse c;
     int nel = 0;
+    unsigned long one_thread = 0;
 };
 std::map<int, OurProduct> g_ours;
 
+// FNV-1a over the result's bytes (values, counts and columns).
+unsigned long digest(const OurProduct &p) {
+    unsigned long h = 14695981039346656037ul;
+    auto add = [&h](const void *data, size_t bytes) {
+        const unsigned char *b = static_cast<const unsigned char *>(data);
+        for (size_t k = 0; k < bytes; ++k)
+            h = (h ^ b[k]) * 1099511628211ul;
+    };
+    add(p.c.v.data(), size_t(p.nel) * sizeof(double));
+    add(p.c.ind.data(), (p.c.ind.size() - p.c.v.size() + size_t(p.nel)) * sizeof(int));
+    return h;
+}
+
+// Threads of a row: its second argument, 0 for all the process may use.
+int threads_of(const benchmark::State &state) {
+    return state.range(1) > 0 ? int(state.range(1)) : tavo_fast_set_threads(0);
+}
+
+std::string key_of(const char *who, int n, int threads) {
+    return std::string(who) + (threads > 1 ? " threads " : " ") + std::to_string(n);
+}
+
 void BM_SparseProduct(benchmark::State &state) {
     const int n = int(state.range(0));
+    const int threads = threads_of(state);
+    tavo_fast_set_threads(threads);
     const Sparse &a = random_sparse(n, 1), &b = random_sparse(n, 2);
     OurProduct &out = g_ours[n];
     const long cap = long(n) * kPerRow * kPerRow;
@@ -102,7 +131,7 @@ void BM_SparseProduct(benchmark::State &state) {
     std::vector<int> rb(n + 1), rc(n + 1), mark(n);
     std::vector<double> x(n);
     int ma = n, na = n, nb = n, nela = a.nel(), nelb = b.nel(), ierr = 0;
-    timed(state, "ours " + std::to_string(n), [&] {
+    timed(state, key_of("ours", n, threads), [&] {
         int nelc = int(cap);
         mpdspmsp_(&ma, &na, &nb, const_cast<double *>(a.v.data()), &nela,
                   const_cast<int *>(a.ind.data()), const_cast<double *>(b.v.data()), &nelb,
@@ -110,10 +139,19 @@ void BM_SparseProduct(benchmark::State &state) {
                   rb.data(), rc.data(), x.data(), mark.data(), &ierr);
         out.nel = nelc;
     });
+    tavo_fast_set_threads(0);
     if (ierr)
         state.SkipWithError("capacity too small");
     state.counters["entries"] = double(out.nel);
+    state.counters["threads"] = threads;
+    if (threads == 1)
+        out.one_thread = digest(out);
+    else
+        state.counters["bits of one thread"] = digest(out) == out.one_thread;
 }
+
+// The same on several threads, after the one-thread row of its size.
+void BM_SparseProductThreads(benchmark::State &state) { BM_SparseProduct(state); }
 
 GrB_Matrix graphblas_matrix(const Sparse &s) {
     std::vector<GrB_Index> I(s.nel()), J(s.nel());
@@ -158,19 +196,22 @@ double compare(GrB_Matrix C, const OurProduct &ours) {
 
 void BM_GraphBLAS_SparseProduct(benchmark::State &state) {
     const int n = int(state.range(0));
+    const int threads = threads_of(state);
     GrB_init(GrB_NONBLOCKING); // a second start is refused harmlessly
-    GxB_Global_Option_set(static_cast<GxB_Option_Field>(GxB_NTHREADS), 1);
+    GxB_Global_Option_set(static_cast<GxB_Option_Field>(GxB_NTHREADS), threads);
     const Sparse &a = random_sparse(n, 1), &b = random_sparse(n, 2);
     GrB_Matrix A = graphblas_matrix(a), B = graphblas_matrix(b), C;
     GrB_Matrix_new(&C, GrB_FP64, GrB_Index(n), GrB_Index(n));
-    timed(state, "graphblas " + std::to_string(n), [&] {
+    state.counters["threads"] = threads;
+    timed(state, key_of("graphblas", n, threads), [&] {
         GrB_mxm(C, nullptr, nullptr, GrB_MAX_PLUS_SEMIRING_FP64, A, B, nullptr);
         GrB_Matrix_wait(C, GrB_MATERIALIZE);
     });
     auto it = g_ours.find(n);
-    if (it != g_ours.end()) {
+    if (it != g_ours.end() && !it->second.c.v.empty()) {
         state.counters["entries differing from ours"] = compare(C, it->second);
-        it->second.c = Sparse{}; // give the memory back before the next size
+        if (threads > 1)
+            it->second.c = Sparse{}; // give the memory back before the next size
     }
     GrB_Matrix_free(&A);
     GrB_Matrix_free(&B);
@@ -218,11 +259,16 @@ void BM_CopyBandwidth(benchmark::State &state) {
 void BM_SparseRatios(benchmark::State &state) {
     for (auto _ : state) {
     }
+    auto ratio = [&](const std::string &name, const std::string &x, const std::string &y) {
+        if (g_median.count(x) && g_median.count(y))
+            state.counters[name] = g_median[x] / g_median[y];
+    };
     for (int n : {100000, 1000000}) {
         const std::string s = std::to_string(n);
-        if (g_median.count("ours " + s) && g_median.count("graphblas " + s))
-            state.counters["ours/graphblas " + s] =
-                g_median["ours " + s] / g_median["graphblas " + s];
+        ratio("ours/graphblas " + s, "ours " + s, "graphblas " + s);
+        ratio("threads: ours/graphblas " + s, "ours threads " + s, "graphblas threads " + s);
+        ratio("speed-up ours " + s, "ours " + s, "ours threads " + s);
+        ratio("speed-up graphblas " + s, "graphblas " + s, "graphblas threads " + s);
     }
     if (g_median.count("copy"))
         for (const char *row : {"spmv 1000000", "spmv 10000000", "banded spmv 10000000"})
@@ -234,15 +280,20 @@ void BM_SparseRatios(benchmark::State &state) {
 
 } // namespace
 
-// One run: the sizes in order, each of ours before its peer (the peer's
-// row compares with ours and then frees it).
+// One run: the sizes in order, ours on one thread, then on all, then the
+// peer on one and on all (the peer's rows compare with our last result;
+// the last of them frees it).  Arguments: n, threads (0: all).
 void timed_ms(benchmark::internal::Benchmark *b, int iterations) {
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
 }
-BENCHMARK(BM_SparseProduct)->Arg(100000)->Apply([](auto *b) { timed_ms(b, 5); });
-BENCHMARK(BM_GraphBLAS_SparseProduct)->Arg(100000)->Apply([](auto *b) { timed_ms(b, 5); });
-BENCHMARK(BM_SparseProduct)->Arg(1000000)->Apply([](auto *b) { timed_ms(b, 3); });
-BENCHMARK(BM_GraphBLAS_SparseProduct)->Arg(1000000)->Apply([](auto *b) { timed_ms(b, 3); });
+BENCHMARK(BM_SparseProduct)->Args({100000, 1})->Apply([](auto *b) { timed_ms(b, 5); });
+BENCHMARK(BM_SparseProductThreads)->Args({100000, 0})->Apply([](auto *b) { timed_ms(b, 15); });
+BENCHMARK(BM_GraphBLAS_SparseProduct)->Args({100000, 1})->Apply([](auto *b) { timed_ms(b, 5); });
+BENCHMARK(BM_GraphBLAS_SparseProduct)->Args({100000, 0})->Apply([](auto *b) { timed_ms(b, 15); });
+BENCHMARK(BM_SparseProduct)->Args({1000000, 1})->Apply([](auto *b) { timed_ms(b, 3); });
+BENCHMARK(BM_SparseProductThreads)->Args({1000000, 0})->Apply([](auto *b) { timed_ms(b, 9); });
+BENCHMARK(BM_GraphBLAS_SparseProduct)->Args({1000000, 1})->Apply([](auto *b) { timed_ms(b, 3); });
+BENCHMARK(BM_GraphBLAS_SparseProduct)->Args({1000000, 0})->Apply([](auto *b) { timed_ms(b, 9); });
 BENCHMARK(BM_CopyBandwidth)->Arg(512)->Apply([](auto *b) { timed_ms(b, 10); });
 BENCHMARK(BM_SparseTimesVector)->Args({1000000, 0})->Apply([](auto *b) { timed_ms(b, 20); });
 BENCHMARK(BM_SparseTimesVector)->Args({10000000, 0})->Apply([](auto *b) { timed_ms(b, 10); });

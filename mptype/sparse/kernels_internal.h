@@ -4,6 +4,8 @@
 
 #include "include/tavolib/mptype.h"
 
+#include <cstddef>
+
 namespace tavo::sparse {
 
 // a (x) b with the record's PCZERO absorbing.
@@ -23,5 +25,10 @@ struct Rows {
     int m;
     Rows(int m_, const int *ind) : count(ind), column(ind + m_), m(m_) {}
 };
+
+// The zeroed scratch of the sparse product's workers (std::calloc; freed
+// with std::free).  Tests replace it to make it fail: the product then
+// runs on one thread.
+extern void *(*allocate_zeroed)(std::size_t count, std::size_t size);
 
 } // namespace tavo::sparse

@@ -13,8 +13,18 @@
 #include "include/tavolib/sparse.h"
 #include "mptype/sparse/kernels_internal.h"
 
+#include "linalg/fast/threads.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace tavo::sparse {
+void *(*allocate_zeroed)(std::size_t, std::size_t) = std::calloc;
+} // namespace tavo::sparse
 
 using tavo::sparse::keep_max;
 using tavo::sparse::times;
@@ -24,6 +34,8 @@ namespace {
 // Widths up to this many columns use the dense accumulator for every row
 // (x and mark together stay within a core's second-level cache).
 constexpr int kDenseColumns = 1 << 16;
+// Workers of one product at most (the pool's own limit).
+constexpr int kMostWorkers = 256;
 
 struct Operands {
     const double *a, *b;
@@ -147,6 +159,423 @@ long accumulate_dense(const Operands &o, long ka, long enda, double *x, int *mar
     return found;
 }
 
+// ---- one row ----------------------------------------------------------------
+
+// At most this many products in row [ka, enda) of A: sizes the hashed
+// table and tells whether the row surely fits.
+long row_bound(const Operands &o, long ka, long enda) {
+    long bound = 0;
+    for (long k = ka; k < enda; ++k)
+        bound += o.bcount[o.acol[k] - 1];
+    return bound;
+}
+
+// Whether the row's distinct columns number at most `room`, found by
+// marking them; they go to col as far as room reaches, and when they do
+// not fit the row's marks stay set.
+bool row_fits(const Operands &o, long ka, long enda, long room, int *mark, int *col) {
+    long found = 0;
+    for (long k = ka; k < enda; ++k) {
+        const int l = o.acol[k] - 1;
+        for (long kb = o.rb[l] - 1; kb < o.rb[l] - 1 + o.bcount[l]; ++kb) {
+            const int j = o.bcol[kb] - 1;
+            if (!mark[j]) {
+                mark[j] = 1;
+                if (found >= room)
+                    return false;
+                col[found++] = j + 1;
+            }
+        }
+    }
+    for (long p = 0; p < found; ++p)
+        mark[col[p] - 1] = 0;
+    return true;
+}
+
+// The row's sorted columns and their values into col and val (room for
+// min(bound, width) assumed); returns how many.  x and mark: as wide as
+// B, mark all zero before and after.
+long row_product(const Operands &o, int width, long ka, long enda, long bound, double *x,
+                 int *mark, int *col, double *val) {
+    int bits = 4;
+    while (bits < 40 && (1L << bits) < 2 * bound) // 2^40: dense for any int width
+        ++bits;
+    long found;
+    if (width <= kDenseColumns || (1L << bits) > width / 4) {
+        found = accumulate_dense(o, ka, enda, x, mark, col);
+        sort_columns(col, found);
+        for (long p = 0; p < found; ++p) {
+            const int j = col[p] - 1;
+            val[p] = x[j];
+            mark[j] = 0;
+        }
+    } else {
+        found = accumulate_hashed(o, ka, enda, bits, x, mark, col);
+        sort_columns(col, found);
+        for (long p = 0; p < found; ++p)
+            val[p] = take_hashed(col[p], bits, x, mark);
+        std::fill(mark, mark + (1L << bits), 0);
+    }
+    return found;
+}
+
+// The result C as the kernel fills it: rows placed in order from slot q.
+struct Result {
+    double *c;
+    int *ccount, *ccol, *rc;
+    long cap;
+};
+
+// Rows [i, end) of A, starting at entry ka, straight into C from slot q,
+// as one thread does them; returns false (C holding what one thread
+// leaves) when a row does not fit.
+bool place_rows(const Operands &o, int width, const int *acount, const Result &r, int i, int end,
+                long &ka, long &q, double *x, int *mark) {
+    for (; i < end; ++i) {
+        r.rc[i] = int(q + 1);
+        const long enda = ka + acount[i];
+        const long bound = row_bound(o, ka, enda);
+        if (q + std::min<long>(bound, width) > r.cap &&
+            !row_fits(o, ka, enda, r.cap - q, mark, r.ccol + q))
+            return false;
+        const long found =
+            row_product(o, width, ka, enda, bound, x, mark, r.ccol + q, r.c + q);
+        r.ccount[i] = int(found);
+        q += found;
+        ka = enda;
+    }
+    return true;
+}
+
+// ---- rows on several threads ---------------------------------------------
+//
+// A's rows are cut into chunks of about the same number of products,
+// taken in order from a shared counter.  A worker computes a chunk's rows
+// into a buffer of its own and publishes how many entries they make; the
+// chunks whose predecessors have all published get their places in C
+// (in order, by one worker at a time), and each worker copies its chunks
+// there once their places are known.  Meanwhile it goes on with further
+// chunks while its buffer has room, so a worker that the system holds up
+// delays the others only when their buffers are full.  When a chunk's
+// rows do not fit in an empty buffer, its worker waits for the chunk's
+// place and writes the rest of its rows straight into C.  Every row is
+// computed as one thread computes it and placed where one thread places
+// it, so C, its counts and row starts, and a capacity that runs out (at
+// the same row, leaving the same partial columns) are those of one thread.
+
+// Products up to which the product stays on one thread (about a
+// millisecond of work: the workers' scratch and wake-up cost tens of
+// microseconds).
+constexpr long kThreadProducts = 1L << 16;
+// A worker's buffer: result entries and row counts of a few chunks.
+constexpr long kBufferEntries = 1L << 15;
+constexpr int kBufferRows = 1 << 12;
+constexpr int kMostPending = 32;
+// Chunks: about this many products, at most this many rows.
+constexpr long kChunkEntries = kBufferEntries / 8;
+constexpr int kChunkRows = kBufferRows / 8;
+
+// A chunk in a worker's buffer, not yet copied: where its rows begin.
+struct Pending {
+    long chunk, entries;
+    int rows;
+};
+
+struct Worker {
+    double *x;
+    int *mark;
+    double *val;
+    int *col;
+    int *count;
+    long used = 0; // entries of the buffer taken
+    int rows = 0;  // row counts taken
+    int pending = 0;
+    Pending wait[kMostPending];
+};
+
+struct Chunks {
+    const int *row; // first row of each chunk, then m
+    const long *ka; // its first entry of A
+    long count;
+    long *total; // entries of each chunk's result, -1 until published
+    long *start; // its first slot of C, once known; then C's entry count
+};
+
+class Threaded {
+public:
+    Threaded(const Operands &o, int width, const int *acount, const Result &r, const Chunks &ch)
+        : o_(o), width_(width), acount_(acount), r_(r), ch_(ch) {}
+
+    void work(Worker &w) {
+        for (long c = next_.fetch_add(1); c < ch_.count; c = next_.fetch_add(1)) {
+            if (failed_.load(std::memory_order_relaxed) ||
+                (w.pending == kMostPending && !flush(w, true)))
+                return;
+            if (w.pending == 0)
+                w.used = w.rows = 0;
+            chunk(c, w);
+            flush(w, false);
+        }
+        flush(w, true);
+    }
+
+    // C's entry count, or -1 when a row did not fit.
+    long placed() const {
+        return ready_.load() == ch_.count + 1 ? ch_.start[ch_.count] : -1;
+    }
+
+private:
+    void chunk(long c, Worker &w) {
+        const int first = ch_.row[c], end = ch_.row[c + 1];
+        long ka = ch_.ka[c], base = w.used;
+        int row_base = w.rows, i = first;
+        while (i < end) {
+            const long enda = ka + acount_[i];
+            const long bound = row_bound(o_, ka, enda);
+            if (w.rows == kBufferRows || w.used + std::min<long>(bound, width_) > kBufferEntries) {
+                if (w.pending == 0 && base == 0)
+                    break;
+                // Copy the chunks before and move this one to the front.
+                if (!flush(w, true))
+                    return;
+                std::copy(w.col + base, w.col + w.used, w.col);
+                std::copy(w.val + base, w.val + w.used, w.val);
+                std::copy(w.count + row_base, w.count + w.rows, w.count);
+                w.used -= base;
+                w.rows -= row_base;
+                base = row_base = 0;
+                continue;
+            }
+            const long found = row_product(o_, width_, ka, enda, bound, w.x, w.mark,
+                                           w.col + w.used, w.val + w.used);
+            w.count[w.rows++] = int(found);
+            w.used += found;
+            ka = enda;
+            ++i;
+        }
+        if (i == end) {
+            w.wait[w.pending++] = Pending{c, base, row_base};
+            publish(c, w.used - base);
+            return;
+        }
+        // The buffer holds this chunk alone and is full: the rest goes
+        // straight into C once the chunk's place is known.
+        if (!await_place(c))
+            return;
+        long q = ch_.start[c];
+        const bool fits = copy_rows(first, i, ch_.ka[c], q, w, 0, 0) &&
+                          place_rows(o_, width_, acount_, r_, i, end, ka, q, w.x, w.mark);
+        w.used = w.rows = 0;
+        if (!fits) {
+            failed_.store(true);
+            return;
+        }
+        publish(c, q - ch_.start[c]);
+    }
+
+    // Copies the worker's chunks whose places are known, oldest first
+    // (all of them when `wait`); false when a row did not fit.
+    bool flush(Worker &w, bool wait) {
+        int done = 0;
+        bool fits = true;
+        for (; done < w.pending && fits; ++done) {
+            const Pending &p = w.wait[done];
+            if (!(wait ? await_place(p.chunk) : ready_.load(std::memory_order_acquire) > p.chunk))
+                break;
+            long q = ch_.start[p.chunk];
+            fits = copy_rows(ch_.row[p.chunk], ch_.row[p.chunk + 1], ch_.ka[p.chunk], q, w,
+                             p.entries, p.rows);
+        }
+        if (!fits || (wait && done < w.pending)) { // a row did not fit, here or before
+            w.pending = 0;
+            return false;
+        }
+        std::copy(w.wait + done, w.wait + w.pending, w.wait);
+        w.pending -= done;
+        return true;
+    }
+
+    // The buffered rows [first, end) into C from slot q, their entries
+    // and counts from the given places of the buffer.  A row that does not
+    // fit is marked again as one thread marks it.
+    bool copy_rows(int first, int end, long ka, long &q, Worker &w, long from, int counts) {
+        for (int i = first; i < end; ++i) {
+            const long found = w.count[counts + i - first];
+            r_.rc[i] = int(q + 1);
+            if (q + found > r_.cap) {
+                row_fits(o_, ka, ka + acount_[i], r_.cap - q, w.mark, r_.ccol + q);
+                failed_.store(true);
+                return false;
+            }
+            std::copy(w.col + from, w.col + from + found, r_.ccol + q);
+            std::copy(w.val + from, w.val + from + found, r_.c + q);
+            r_.ccount[i] = int(found);
+            from += found;
+            q += found;
+            ka += acount_[i];
+        }
+        return true;
+    }
+
+    // Records chunk c's entry count and gives places to the chunks that
+    // now have them.  A chunk whose rows do not all fit gets its place
+    // but no successor does: its worker finds the row when copying.
+    // One worker at a time gives places; one that finds another doing it
+    // leaves, and that one looks again after it is done (sequentially
+    // consistent, so the count published meanwhile is seen).  No lock: a
+    // worker put to sleep on one waits for the system to wake it, which
+    // took hundreds of microseconds here.
+    void publish(long c, long total) {
+        std::atomic_ref<long>(ch_.total[c]).store(total);
+        while (!placing_.exchange(true)) {
+            long k = ready_.load(std::memory_order_relaxed) - 1;
+            for (long end; k < ch_.count && (end = place_after(k)) >= 0; ++k) {
+                ch_.start[k + 1] = end;
+                ready_.store(k + 2, std::memory_order_release);
+            }
+            placing_.store(false);
+            if (k == ch_.count || place_after(k) < 0)
+                return;
+        }
+    }
+
+    // Where chunk k + 1 starts, -1 while chunk k's count is unknown or
+    // when its rows do not fit.
+    long place_after(long k) {
+        const long total = std::atomic_ref<long>(ch_.total[k]).load();
+        return total >= 0 && ch_.start[k] + total <= r_.cap ? ch_.start[k] + total : -1;
+    }
+
+    // Waits until chunk c has its place; false when it never will (a row
+    // before it did not fit).  The chunks before c were taken earlier and
+    // their workers wait only for chunks before theirs, so the wait ends.
+    bool await_place(long c) {
+        for (int polls = 0;; ++polls) {
+            if (ready_.load(std::memory_order_acquire) > c)
+                return true;
+            if (failed_.load())
+                return ready_.load(std::memory_order_acquire) > c;
+            if (polls < 1024) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    const Operands &o_;
+    const int width_;
+    const int *acount_;
+    const Result &r_;
+    const Chunks &ch_;
+    std::atomic<long> next_{0};
+    std::atomic<long> ready_{1}; // chunks [0, ready_) have their start
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> placing_{false};
+};
+
+// Workers' scratch in one zeroed block (pages untouched stay unbacked):
+// the accumulators of workers 1.. (worker 0 has the caller's x and mark),
+// every worker's buffer, the chunk table.
+struct Scratch {
+    void *block = nullptr;
+    ~Scratch() { std::free(block); }
+};
+
+// Cuts A's rows into at most `most` chunks of about `target` products
+// (rows weigh one more), kChunkRows rows each but for a last one that
+// takes what rounding left; returns the count.
+long cut_chunks(const int *acount, int m, double per_entry, double target, long most, int *row,
+                long *ka) {
+    long count = 0, k = 0;
+    double weight = 0;
+    int first = 0;
+    row[0] = 0;
+    ka[0] = 0;
+    for (int i = 0; i < m; ++i) {
+        weight += acount[i] * per_entry + 1;
+        k += acount[i];
+        if ((weight >= target || i + 1 - first == kChunkRows) && count + 1 < most) {
+            ++count;
+            row[count] = i + 1;
+            ka[count] = k;
+            first = i + 1;
+            weight = 0;
+        }
+    }
+    if (first < m) {
+        ++count;
+        row[count] = m;
+        ka[count] = k;
+    }
+    return count;
+}
+
+// Runs the product on `threads` workers; false, having written nothing,
+// when their scratch cannot be had.
+bool product_on_threads(const Operands &o, int m, int width, const int *acount, const Result &r,
+                        double products, int threads, double *x, int *mark, int *ierr,
+                        int *nelc) {
+    const double target =
+        std::clamp(products / (8.0 * threads), 256.0, double(kChunkEntries));
+    const double per_entry = o.nela > 0 ? products / double(o.nela) : 0;
+    // Chunks close at `target` weight or kChunkRows rows.
+    const long most_chunks = long((products + m) / target) + m / kChunkRows + 2;
+    const size_t accumulator = size_t(width) * (sizeof(double) + sizeof(int));
+    const size_t buffer = size_t(kBufferEntries) * (sizeof(double) + sizeof(int)) +
+                          size_t(kBufferRows) * sizeof(int);
+    const size_t table = size_t(most_chunks + 1) * (3 * sizeof(long) + sizeof(int));
+    const size_t own = size_t(threads) * sizeof(Worker);
+    Scratch s;
+    s.block = tavo::sparse::allocate_zeroed(
+        own + size_t(threads - 1) * accumulator + size_t(threads) * buffer + table, 1);
+    if (!s.block)
+        return false;
+    // The workers, doubles, longs, then ints: each part stays aligned.
+    static_assert(sizeof(Worker) % sizeof(double) == 0);
+    Worker *workers = static_cast<Worker *>(s.block);
+    double *dbl = reinterpret_cast<double *>(static_cast<char *>(s.block) + own);
+    long *chunk_ka = reinterpret_cast<long *>(dbl + size_t(threads - 1) * width +
+                                              size_t(threads) * kBufferEntries);
+    long *total = chunk_ka + most_chunks + 1, *start = total + most_chunks + 1;
+    int *ints = reinterpret_cast<int *>(start + most_chunks + 1);
+    int *chunk_row = ints;
+    ints += most_chunks + 1;
+    for (int t = 0; t < threads; ++t) {
+        Worker &w = *new (workers + t) Worker;
+        w.val = dbl;
+        dbl += kBufferEntries;
+        w.col = ints;
+        ints += kBufferEntries;
+        w.count = ints;
+        ints += kBufferRows;
+        if (t == 0) {
+            w.x = x;
+            w.mark = mark;
+        } else {
+            w.x = dbl;
+            dbl += width;
+            w.mark = ints;
+            ints += width;
+        }
+    }
+    const long count = cut_chunks(acount, m, per_entry, target, most_chunks, chunk_row, chunk_ka);
+    std::fill(total, total + count, -1);
+    const Chunks chunks{chunk_row, chunk_ka, count, total, start};
+    Threaded run(o, width, acount, r, chunks);
+    tavo::fast::parallel_for(threads, [&](std::ptrdiff_t t) { run.work(workers[t]); });
+    const long q = run.placed();
+    if (q < 0) {
+        *ierr = 1;
+        return true;
+    }
+    r.rc[m] = int(q + 1);
+    *nelc = int(q);
+    return true;
+}
+
 } // namespace
 
 extern "C" void mpdspmsp_(int *ma, int *na, int *nb, double *a, int *nela, int *inda, double *b,
@@ -154,7 +583,6 @@ extern "C" void mpdspmsp_(int *ma, int *na, int *nb, double *a, int *nela, int *
                           double *x, int *mark, int *ierr) {
     (void)nelb;
     const int m = *ma, inner = *na, width = *nb;
-    const long cap = *nelc;
     *ierr = 0;
     rb[0] = 1;
     for (int l = 0; l < inner; ++l)
@@ -162,61 +590,18 @@ extern "C" void mpdspmsp_(int *ma, int *na, int *nb, double *a, int *nela, int *
     std::fill(mark, mark + width, 0);
 
     const Operands o{a, b, inda + m, indb, indb + inner, rb, long(*nela), mpconst_.pczero};
-    const int *acount = inda;
-    int *ccount = indc, *ccol = indc + m;
+    const Result r{c, indc, indc + m, rc, long(*nelc)};
+    // Products expected: A's entries times the mean row of B.
+    const double products =
+        inner > 0 ? double(*nela) * (double(rb[inner] - 1) / double(inner)) : 0;
+    const int threads = std::min(tavo::fast::thread_count(), kMostWorkers);
+    if (threads > 1 && products >= double(kThreadProducts) &&
+        product_on_threads(o, m, width, inda, r, products, threads, x, mark, ierr, nelc))
+        return;
     long ka = 0, q = 0; // next entry of A, next free slot of C
-    for (int i = 0; i < m; ++i) {
-        rc[i] = int(q + 1);
-        const long enda = ka + acount[i];
-        // At most this many products: sizes the hashed table.
-        long bound = 0;
-        for (long k = ka; k < enda; ++k)
-            bound += indb[o.acol[k] - 1];
-        if (q + std::min<long>(bound, width) > cap) {
-            // The row may not fit: find its true count before failing.
-            // Its columns go to the free slots only as far as they reach.
-            long found = 0;
-            for (long k = ka; k < enda; ++k) {
-                const int l = o.acol[k] - 1;
-                for (long kb = rb[l] - 1; kb < rb[l] - 1 + indb[l]; ++kb) {
-                    const int j = o.bcol[kb] - 1;
-                    if (!mark[j]) {
-                        mark[j] = 1;
-                        if (q + found >= cap) {
-                            *ierr = 1;
-                            return;
-                        }
-                        ccol[q + found++] = j + 1;
-                    }
-                }
-            }
-            for (long p = 0; p < found; ++p)
-                mark[ccol[q + p] - 1] = 0;
-        }
-        int *col = ccol + q;
-        double *val = c + q;
-        int bits = 4;
-        while (bits < 40 && (1L << bits) < 2 * bound) // 2^40: dense for any int width
-            ++bits;
-        long found;
-        if (width <= kDenseColumns || (1L << bits) > width / 4) {
-            found = accumulate_dense(o, ka, enda, x, mark, col);
-            sort_columns(col, found);
-            for (long p = 0; p < found; ++p) {
-                const int j = col[p] - 1;
-                val[p] = x[j];
-                mark[j] = 0;
-            }
-        } else {
-            found = accumulate_hashed(o, ka, enda, bits, x, mark, col);
-            sort_columns(col, found);
-            for (long p = 0; p < found; ++p)
-                val[p] = take_hashed(col[p], bits, x, mark);
-            std::fill(mark, mark + (1L << bits), 0);
-        }
-        ccount[i] = int(found);
-        q += found;
-        ka = enda;
+    if (!place_rows(o, width, inda, r, 0, m, ka, q, x, mark)) {
+        *ierr = 1;
+        return;
     }
     rc[m] = int(q + 1);
     *nelc = int(q);
