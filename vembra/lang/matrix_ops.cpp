@@ -29,12 +29,21 @@ template <class T> Value make(std::int64_t r, std::int64_t c);
 template <> Value make<double>(std::int64_t r, std::int64_t c) { return real_matrix(r, c); }
 template <> Value make<cplx>(std::int64_t r, std::int64_t c) { return complex_matrix(r, c); }
 
+bool finite(double x) { return std::isfinite(x); }
+bool finite(cplx x) { return std::isfinite(x.real()) && std::isfinite(x.imag()); }
+
 template <class T> Value matmul_t(const Value &a, const Value &b) {
     Value r = make<T>(a.rows, b.cols);
+    // A zero of b skips its column of a, unless that column holds an
+    // infinity or a NaN: 0 * Inf is NaN, and it must reach the result.
+    std::vector<char> all_finite(size_t(a.cols), 1);
+    for (int k = 0; k < a.cols; ++k)
+        for (int i = 0; i < a.rows && all_finite[size_t(k)]; ++i)
+            all_finite[size_t(k)] = finite(get<T>(a, std::int64_t(k) * a.rows + i));
     for (int j = 0; j < b.cols; ++j)
         for (int k = 0; k < a.cols; ++k) {
             T bkj = get<T>(b, std::int64_t(j) * b.rows + k);
-            if (bkj == T(0)) continue;
+            if (bkj == T(0) && all_finite[size_t(k)]) continue;
             for (int i = 0; i < a.rows; ++i) {
                 std::int64_t ri = std::int64_t(j) * a.rows + i;
                 put<T>(r, ri, get<T>(r, ri) + get<T>(a, std::int64_t(k) * a.rows + i) * bkj);
