@@ -3,7 +3,7 @@
 // unsigned, which catches the negative ones too, and its tails against the
 // ones before), and only a block with a bad arc is read again, to find
 // which arc it is.  On one core the read of a long list is bound by
-// memory, which the AVX-512 loop reaches and the portable one does not.
+// memory, which the AVX-512 loop comes near and the portable one does not.
 #include "algorithms/ford_bellman_scan.h"
 
 #include "algorithms/karp_arc_list.h"
@@ -11,14 +11,17 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define TAVO_AVX512 __attribute__((target("avx512f")))
 // GCC 12 passes an "undefined" vector as the unused merge source of
 // _mm512_max_epu32, which its uninitialized-use analysis reports.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #endif
 
 namespace tavolib::paths {
@@ -60,6 +63,13 @@ TAVO_AVX512 ArcListScan avx512_scan(const int *ij, int nnodes, int k0, int k1)
 {
     constexpr __mmask16 kTails = 0x5555;
     const __m512i limit = _mm512_set1_epi32(nnodes);
+    // Every line is asked for 16 KB before it is read: the processor's own
+    // prefetching leaves one core well below what memory gives it (40 MB
+    // read in about 1.6 ms without, 1.1 ms with, on the machine of
+    // docs/performance.md).  Nothing past the range is asked for.
+    constexpr std::uintptr_t kAhead = 16384;
+    const std::uintptr_t stop =
+        reinterpret_cast<std::uintptr_t>(ij + 2 * static_cast<std::ptrdiff_t>(k1));
     ArcListScan r{-1, true};
     // Lane 14 carries the tail before the first arc: none at arc 0.
     __m512i last =
@@ -71,6 +81,11 @@ TAVO_AVX512 ArcListScan avx512_scan(const int *ij, int nnodes, int k0, int k1)
         const int *const end = ij + 2 * static_cast<std::ptrdiff_t>(b1);
         __m512i high0 = _mm512_setzero_si512(), high1 = high0;
         for (; end - p >= 32; p += 32) {
+            const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(p) + kAhead;
+            if (ahead < stop) {
+                _mm_prefetch(reinterpret_cast<const char *>(ahead), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(ahead + 64), _MM_HINT_T0);
+            }
             const __m512i v0 = _mm512_loadu_si512(p);
             const __m512i v1 = _mm512_loadu_si512(p + 16);
             high0 = _mm512_max_epu32(high0, v0);

@@ -228,16 +228,21 @@ void BM_Lemon_BellmanFord_Built(benchmark::State &state)
     }
 }
 
-// What memory allows one core: the arc list read once (every number
-// compared with the node count, as FordBellman's check does at least) and
-// copied once.  On one core a list past the caches costs about the first
-// row, whatever else the call does.
+// What memory allows one core: the arc list read once (its largest number
+// as unsigned, the least FordBellman's check must find, each line asked
+// for 16 KB ahead as the check does) and copied once.  On one core a list
+// past the caches costs at least the first row, whatever else the call
+// does.
 #if defined(__x86_64__)
 __attribute__((target("avx512f"))) unsigned largest_number(const int *ij, std::size_t count)
 {
     __m512i high0 = _mm512_setzero_si512(), high1 = high0;
     std::size_t x = 0;
     for (; x + 32 <= count; x += 32) {
+        if (x + 4096 + 32 <= count) {
+            _mm_prefetch(reinterpret_cast<const char *>(ij + x + 4096), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(ij + x + 4096 + 16), _MM_HINT_T0);
+        }
         high0 = _mm512_max_epu32(high0, _mm512_loadu_si512(ij + x));
         high1 = _mm512_max_epu32(high1, _mm512_loadu_si512(ij + x + 16));
     }
