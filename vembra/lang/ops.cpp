@@ -50,8 +50,15 @@ Value arith(const Value &a0, const Value &b0, const std::string &op, int code, R
     std::int64_t n = std::int64_t(rows) * cols;
     std::int64_t sa = a.numel() == 1 ? 0 : 1, sb = b.numel() == 1 ? 0 : 1;
     if (!a.complex && !b.complex) {
-        Value r = real_matrix(rows, cols);
-        for (std::int64_t k = 0; k < n; ++k) r.re[k] = fr(a.re[k * sa], b.re[k * sb]);
+        // Every number is written below: no zeros first.  Matching
+        // shapes get a loop the compiler can vectorise.
+        Value r = unset_real_matrix(rows, cols);
+        double *out = r.re.data();
+        const double *x = a.re.data(), *y = b.re.data();
+        if (sa == 1 && sb == 1)
+            for (std::int64_t k = 0; k < n; ++k) out[k] = fr(x[k], y[k]);
+        else
+            for (std::int64_t k = 0; k < n; ++k) out[k] = fr(x[k * sa], y[k * sb]);
         return r;
     }
     Value r = complex_matrix(rows, cols);

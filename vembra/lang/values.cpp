@@ -58,6 +58,11 @@ Value real_matrix(std::int64_t r, std::int64_t c) {
     v.re.assign(size_t(r * c), 0.0);
     return v;
 }
+Value unset_real_matrix(std::int64_t r, std::int64_t c) {
+    Value v = shaped(Kind::Matrix, 1, r, c);
+    v.re.resize(size_t(r * c));
+    return v;
+}
 Value complex_matrix(std::int64_t r, std::int64_t c) {
     Value v = real_matrix(r, c);
     v.complex = true;

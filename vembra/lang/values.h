@@ -24,6 +24,7 @@ void set_max_elements(std::int64_t n);
 void check_size(std::int64_t rows, std::int64_t cols);
 
 Value real_matrix(std::int64_t rows, std::int64_t cols);      // zero-filled, type 1
+Value unset_real_matrix(std::int64_t rows, std::int64_t cols); // numbers unset: write every one
 Value complex_matrix(std::int64_t rows, std::int64_t cols);   // zero-filled both parts
 Value bool_matrix(std::int64_t rows, std::int64_t cols);      // all false
 Value string_matrix(std::int64_t rows, std::int64_t cols);    // all ""
