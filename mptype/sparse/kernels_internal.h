@@ -31,4 +31,13 @@ struct Rows {
 // runs on one thread.
 extern void *(*allocate_zeroed)(std::size_t count, std::size_t size);
 
+// The buffer of each of the sparse product's workers: result entries and
+// row counts (at least 64 of each).  Tests make it small to reach the
+// paths of a full buffer.
+struct ProductBuffer {
+    long entries;
+    int rows;
+};
+extern ProductBuffer product_buffer;
+
 } // namespace tavo::sparse

@@ -24,6 +24,11 @@
 
 namespace tavo::sparse {
 void *(*allocate_zeroed)(std::size_t, std::size_t) = std::calloc;
+// A few milliseconds of work (3 MB, touched only as far as it is used):
+// workers the system holds up for a time slice then rarely stop the
+// others.  With room for 8 chunks, 15 threads beside other jobs (load 10)
+// took 335 ms for the order-10^5 product, with 64, 38 ms.
+ProductBuffer product_buffer{1L << 18, 1 << 15};
 } // namespace tavo::sparse
 
 using tavo::sparse::keep_max;
@@ -267,13 +272,9 @@ bool place_rows(const Operands &o, int width, const int *acount, const Result &r
 // millisecond of work: the workers' scratch and wake-up cost tens of
 // microseconds).
 constexpr long kThreadProducts = 1L << 16;
-// A worker's buffer: result entries and row counts of a few chunks.
-constexpr long kBufferEntries = 1L << 15;
-constexpr int kBufferRows = 1 << 12;
-constexpr int kMostPending = 32;
-// Chunks: about this many products, at most this many rows.
-constexpr long kChunkEntries = kBufferEntries / 8;
-constexpr int kChunkRows = kBufferRows / 8;
+// A worker's buffer (tavo::sparse::product_buffer) holds up to 64
+// chunks: a chunk has about a 64th of its entries and rows.
+constexpr int kMostPending = 64;
 
 // A chunk in a worker's buffer, not yet copied: where its rows begin.
 struct Pending {
@@ -287,8 +288,10 @@ struct Worker {
     double *val;
     int *col;
     int *count;
-    long used = 0; // entries of the buffer taken
-    int rows = 0;  // row counts taken
+    long entries = 0; // size of the buffer
+    int room = 0;     // row counts it holds
+    long used = 0;    // entries of the buffer taken
+    int rows = 0;     // row counts taken
     int pending = 0;
     Pending wait[kMostPending];
 };
@@ -307,10 +310,13 @@ public:
         : o_(o), width_(width), acount_(acount), r_(r), ch_(ch) {}
 
     void work(Worker &w) {
+        // After a row that did not fit, the chunks before it that have
+        // their places are still copied: C then holds what one thread
+        // leaves.
         for (long c = next_.fetch_add(1); c < ch_.count; c = next_.fetch_add(1)) {
             if (failed_.load(std::memory_order_relaxed) ||
                 (w.pending == kMostPending && !flush(w, true)))
-                return;
+                break;
             if (w.pending == 0)
                 w.used = w.rows = 0;
             chunk(c, w);
@@ -332,7 +338,7 @@ private:
         while (i < end) {
             const long enda = ka + acount_[i];
             const long bound = row_bound(o_, ka, enda);
-            if (w.rows == kBufferRows || w.used + std::min<long>(bound, width_) > kBufferEntries) {
+            if (w.rows == w.room || w.used + std::min<long>(bound, width_) > w.entries) {
                 if (w.pending == 0 && base == 0)
                     break;
                 // Copy the chunks before and move this one to the front.
@@ -485,10 +491,10 @@ struct Scratch {
 };
 
 // Cuts A's rows into at most `most` chunks of about `target` products
-// (rows weigh one more), kChunkRows rows each but for a last one that
+// (rows weigh one more), `most_rows` rows each but for a last one that
 // takes what rounding left; returns the count.
-long cut_chunks(const int *acount, int m, double per_entry, double target, long most, int *row,
-                long *ka) {
+long cut_chunks(const int *acount, int m, double per_entry, double target, int most_rows,
+                long most, int *row, long *ka) {
     long count = 0, k = 0;
     double weight = 0;
     int first = 0;
@@ -497,7 +503,7 @@ long cut_chunks(const int *acount, int m, double per_entry, double target, long 
     for (int i = 0; i < m; ++i) {
         weight += acount[i] * per_entry + 1;
         k += acount[i];
-        if ((weight >= target || i + 1 - first == kChunkRows) && count + 1 < most) {
+        if ((weight >= target || i + 1 - first == most_rows) && count + 1 < most) {
             ++count;
             row[count] = i + 1;
             ka[count] = k;
@@ -518,14 +524,17 @@ long cut_chunks(const int *acount, int m, double per_entry, double target, long 
 bool product_on_threads(const Operands &o, int m, int width, const int *acount, const Result &r,
                         double products, int threads, double *x, int *mark, int *ierr,
                         int *nelc) {
-    const double target =
-        std::clamp(products / (8.0 * threads), 256.0, double(kChunkEntries));
+    const long entries = std::max(tavo::sparse::product_buffer.entries, 64L);
+    const int room = std::max(tavo::sparse::product_buffer.rows, 64);
+    const int chunk_rows = room / kMostPending;
+    const double chunk = double(entries / kMostPending);
+    const double target = std::clamp(products / (8.0 * threads), std::min(256.0, chunk), chunk);
     const double per_entry = o.nela > 0 ? products / double(o.nela) : 0;
-    // Chunks close at `target` weight or kChunkRows rows.
-    const long most_chunks = long((products + m) / target) + m / kChunkRows + 2;
+    // Chunks close at `target` weight or chunk_rows rows.
+    const long most_chunks = long((products + m) / target) + m / chunk_rows + 2;
     const size_t accumulator = size_t(width) * (sizeof(double) + sizeof(int));
-    const size_t buffer = size_t(kBufferEntries) * (sizeof(double) + sizeof(int)) +
-                          size_t(kBufferRows) * sizeof(int);
+    const size_t buffer =
+        size_t(entries) * (sizeof(double) + sizeof(int)) + size_t(room) * sizeof(int);
     const size_t table = size_t(most_chunks + 1) * (3 * sizeof(long) + sizeof(int));
     const size_t own = size_t(threads) * sizeof(Worker);
     Scratch s;
@@ -538,19 +547,21 @@ bool product_on_threads(const Operands &o, int m, int width, const int *acount, 
     Worker *workers = static_cast<Worker *>(s.block);
     double *dbl = reinterpret_cast<double *>(static_cast<char *>(s.block) + own);
     long *chunk_ka = reinterpret_cast<long *>(dbl + size_t(threads - 1) * width +
-                                              size_t(threads) * kBufferEntries);
+                                              size_t(threads) * size_t(entries));
     long *total = chunk_ka + most_chunks + 1, *start = total + most_chunks + 1;
     int *ints = reinterpret_cast<int *>(start + most_chunks + 1);
     int *chunk_row = ints;
     ints += most_chunks + 1;
     for (int t = 0; t < threads; ++t) {
         Worker &w = *new (workers + t) Worker;
+        w.entries = entries;
+        w.room = room;
         w.val = dbl;
-        dbl += kBufferEntries;
+        dbl += entries;
         w.col = ints;
-        ints += kBufferEntries;
+        ints += entries;
         w.count = ints;
-        ints += kBufferRows;
+        ints += room;
         if (t == 0) {
             w.x = x;
             w.mark = mark;
@@ -561,7 +572,8 @@ bool product_on_threads(const Operands &o, int m, int width, const int *acount, 
             ints += width;
         }
     }
-    const long count = cut_chunks(acount, m, per_entry, target, most_chunks, chunk_row, chunk_ka);
+    const long count =
+        cut_chunks(acount, m, per_entry, target, chunk_rows, most_chunks, chunk_row, chunk_ka);
     std::fill(total, total + count, -1);
     const Chunks chunks{chunk_row, chunk_ka, count, total, start};
     Threaded run(o, width, acount, r, chunks);

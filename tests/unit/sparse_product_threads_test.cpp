@@ -31,6 +31,12 @@ struct SavedAllocator {
     ~SavedAllocator() { tavo::sparse::allocate_zeroed = saved; }
 };
 
+// Restores the workers' buffer size after a test.
+struct SavedBuffer {
+    tavo::sparse::ProductBuffer saved = tavo::sparse::product_buffer;
+    ~SavedBuffer() { tavo::sparse::product_buffer = saved; }
+};
+
 const int kCounts[] = {2, 3, 7, 16};
 
 // The kernel form: m row counts, then the columns; values in order.
@@ -181,9 +187,14 @@ std::vector<Shape> shapes() {
     return s;
 }
 
+// Each shape with the workers' usual buffers, and with small ones: rows
+// that overflow an empty buffer go straight into C, and a full buffer
+// waits for the chunks in it to be placed.
 TEST(SparseProductThreads, GiveTheBitsOfOneThread) {
     SavedThreads keep;
+    SavedBuffer keep_buffer;
     mpconst_.pczero = -INFINITY;
+    const tavo::sparse::ProductBuffer buffers[] = {keep_buffer.saved, {1 << 12, 1 << 8}};
     for (const Shape &s : shapes()) {
         tavo_fast_set_threads(1);
         // Room for every product first: it tells how much the product needs.
@@ -198,12 +209,15 @@ TEST(SparseProductThreads, GiveTheBitsOfOneThread) {
             tavo_fast_set_threads(1);
             const Outcome want = product(s.a, s.b, cap);
             ASSERT_EQ(want.ierr, cap >= need ? 0 : 1);
-            for (int threads : kCounts) {
-                SCOPED_TRACE(std::string(s.name) + ", capacity " + std::to_string(cap) + ", " +
-                             std::to_string(threads) + " threads");
-                ASSERT_EQ(tavo_fast_set_threads(threads), threads);
-                expect_same(product(s.a, s.b, cap), want);
-            }
+            for (const tavo::sparse::ProductBuffer &buffer : buffers)
+                for (int threads : kCounts) {
+                    SCOPED_TRACE(std::string(s.name) + ", capacity " + std::to_string(cap) +
+                                 ", buffer " + std::to_string(buffer.entries) + ", " +
+                                 std::to_string(threads) + " threads");
+                    tavo::sparse::product_buffer = buffer;
+                    ASSERT_EQ(tavo_fast_set_threads(threads), threads);
+                    expect_same(product(s.a, s.b, cap), want);
+                }
         }
     }
 }
