@@ -268,10 +268,13 @@ bool place_rows(const Operands &o, int width, const int *acount, const Result &r
 // it, so C, its counts and row starts, and a capacity that runs out (at
 // the same row, leaving the same partial columns) are those of one thread.
 
-// Products up to which the product stays on one thread (about a
-// millisecond of work: the workers' scratch and wake-up cost tens of
-// microseconds).
-constexpr long kThreadProducts = 1L << 16;
+// Products below which the product stays on one thread (about 8 ms of
+// work).  Threads cost about 1.5 ms whatever the size: the pool returns
+// when its last worker has woken, and the workers' fresh scratch is
+// faulted in page by page.  Measured on 15 threads, 10 entries a row:
+// order 700 (66 000 products) 3.5 ms against 0.5 on one thread, order
+// 2000 4.1 against 2.5, order 7000 4.8 against 12.3.
+constexpr long kThreadProducts = 1L << 19;
 // A worker's buffer (tavo::sparse::product_buffer) holds up to 64
 // chunks: a chunk has about a 64th of its entries and rows.
 constexpr int kMostPending = 64;

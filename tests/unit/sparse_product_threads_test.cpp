@@ -38,6 +38,8 @@ struct SavedBuffer {
 };
 
 const int kCounts[] = {2, 3, 7, 16};
+// Products from which the kernel uses threads.
+constexpr int kThreadProducts = 1 << 19;
 
 // The kernel form: m row counts, then the columns; values in order.
 struct Sparse {
@@ -159,10 +161,10 @@ auto fixed(int count) {
 std::vector<Shape> shapes() {
     std::vector<Shape> s;
     // Random square, narrow enough for the dense accumulator.
-    s.push_back({"3000 square, 10 a row", random_sparse(3000, 3000, fixed(10), 1),
-                 random_sparse(3000, 3000, fixed(10), 2)});
+    s.push_back({"6000 square, 10 a row", random_sparse(6000, 6000, fixed(10), 1),
+                 random_sparse(6000, 6000, fixed(10), 2)});
     // B wider than the dense accumulator's limit: hashed tables per row.
-    s.push_back({"wide B", random_sparse(4000, 3000, fixed(8), 3),
+    s.push_back({"wide B", random_sparse(6000, 3000, fixed(8), 3),
                  random_sparse(3000, 200000, fixed(12), 4)});
     // Mostly empty rows of A, among them a run of 50000, the rest dense-ish;
     // B's rows of varying length, some empty.
@@ -177,7 +179,7 @@ std::vector<Shape> shapes() {
     // One row of A meets every row of B: its result fills B's width, far
     // more than a worker's buffer, among short rows.
     s.push_back({"one huge row",
-                 random_sparse(6000, 4000,
+                 random_sparse(9000, 4000,
                                [](int i, std::mt19937_64 &) { return i == 2500 ? 4000 : 6; }, 7),
                  random_sparse(4000, 100000, fixed(10), 8)});
     // All products land in few columns: many ties, results shorter than
@@ -201,7 +203,8 @@ TEST(SparseProductThreads, GiveTheBitsOfOneThread) {
         const Outcome probe = product(s.a, s.b, products_bound(s.a, s.b));
         ASSERT_EQ(probe.ierr, 0) << s.name;
         const int need = probe.nelc;
-        ASSERT_GT(need, 1 << 16) << s.name << ": too small to reach the threads";
+        ASSERT_GE(products_bound(s.a, s.b), kThreadProducts)
+            << s.name << ": too small to reach the threads";
         // Enough (exactly, and with room to spare), and short at the
         // start, at two places in the middle (the second within the huge
         // row), and by one entry at the end.
@@ -235,10 +238,11 @@ TEST(SparseProductThreads, SmallProductsAndRefusedScratchStayOnOneThread) {
     SavedAllocator keep_allocator;
     mpconst_.pczero = -INFINITY;
     tavo::sparse::allocate_zeroed = counting_allocate;
-    const Sparse big_a = random_sparse(3000, 3000, fixed(10), 11);
-    const Sparse big_b = random_sparse(3000, 3000, fixed(10), 12);
-    const Sparse small_a = random_sparse(200, 300, fixed(10), 13);
-    const Sparse small_b = random_sparse(300, 300, fixed(10), 14);
+    const Sparse big_a = random_sparse(6000, 6000, fixed(10), 11);
+    const Sparse big_b = random_sparse(6000, 6000, fixed(10), 12);
+    // 500 000 products, just under the threads' threshold.
+    const Sparse small_a = random_sparse(5000, 5000, fixed(10), 13);
+    const Sparse small_b = random_sparse(5000, 5000, fixed(10), 14);
     struct Case {
         const char *name;
         const Sparse &a, &b;
