@@ -105,6 +105,36 @@ TEST(FastClosure, PositiveCircuitAtOnePivot) {
     }
 }
 
+// A single plus infinity in a pivot's row or column beyond the pivot's own
+// block of 64: only the snapshot that block's row or column panel takes
+// holds it, and the rest must leave the product for the exact rule.  Nodes
+// 180-189 have no arcs out and 160-169 none in, so their minus infinities
+// stay in every snapshot, where the product would add the plus infinity
+// to them and give NaN.
+TEST(FastClosure, PlusInfinityOnlyInAPanel) {
+    EachIsa isas;
+    const long n = 200;
+    const struct {
+        const char *where;
+        long row, col;
+    } cases[] = {{"pivot row, block 0", 5, 150}, {"pivot column, block 0", 150, 5},
+                 {"pivot row, block 1", 70, 10}, {"pivot column, block 1", 190, 70}};
+    for (const auto &c : cases) {
+        Matrix A = random_matrix(n * n, Mix{0.8, 0, 0, 0, 0}, 77, -9, -1);
+        for (long j = 0; j < n; ++j)
+            for (long k = 0; k < 10; ++k) A[(180 + k) + j * n] = A[j + (160 + k) * n] = -INFINITY;
+        A[c.row + c.col * n] = INFINITY;
+        const Matrix want = literal_plus(A, n);
+        for (int isa : isas.sets) {
+            tavo_fast_select_isa(isa);
+            SCOPED_TRACE(fastfix::isa_name(isa) + ", " + c.where);
+            Matrix C = A;
+            ASSERT_EQ(tavo_fast_plus_closure(C.data(), n), 0);
+            EXPECT_SAME_MATRIX(C, want);
+        }
+    }
+}
+
 // Without its scratch the sweep goes one pivot at a time: same results.
 TEST(FastClosure, SweepWithoutScratchGivesTheSameResults) {
     EachIsa isas;
