@@ -191,8 +191,8 @@ int putlhsvar_(void);
  * parts, then the m*n second parts).  The data go only into the room;
  * when the host reads the variable it takes the room over as the value's
  * numbers, so a large result is never copied.  `count` is m*n (times 2
- * when complex).  NULL when the host offers no room (a small count, no
- * memory): then lay the data on the stack.  Only the latest room of a
+ * when complex).  NULL when the host offers no room (a count below 1024
+ * or above the stack's size, no memory): then lay the data on the stack.  Only the latest room of a
  * call counts, and it is gone when the call ends. */
 double *vembra_result_room(int number, long long count);
 /* printf-style text on the host console.  During a call the text is held

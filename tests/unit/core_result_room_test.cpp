@@ -19,7 +19,7 @@ using vembra::detail::Gateways;
 
 namespace {
 
-enum class Way { Room, ComplexRoom, WrongCount, RoomThenFail, SmallRoom };
+enum class Way { Room, ComplexRoom, WrongCount, RoomThenFail, SmallRoom, BeyondStack };
 Way way = Way::Room;
 const double *given_room = nullptr;
 
@@ -31,10 +31,12 @@ int max_gateway(void) {
     const double *a = &stk(sadr(il + 4));
     const double *b = &stk(sadr(iadr(variable_start(first + 1)) + 4));
     const bool complex = way == Way::ComplexRoom;
-    const long long asked = way == Way::WrongCount ? mn + 1 : mn * (complex ? 2 : 1);
+    const long long asked = way == Way::WrongCount    ? mn + 1
+                            : way == Way::BeyondStack ? (long long)stack_.size + 1
+                                                      : mn * (complex ? 2 : 1);
     double *out = vembra_result_room(first, asked);
     given_room = out;
-    if (way == Way::SmallRoom) {
+    if (way == Way::SmallRoom || way == Way::BeyondStack) {
         if (out != nullptr)
             throw std::runtime_error("room for a small result");
         out = &stk(sadr(il + 4)); // then the data stay on the stack
@@ -50,7 +52,7 @@ int max_gateway(void) {
         int code = 8;
         return error_(&code);
     }
-    const bool in_room = way != Way::SmallRoom;
+    const bool in_room = way != Way::SmallRoom && way != Way::BeyondStack;
     istk(il) = 257;
     istk(il + 3) = (complex ? 1 : 0) + (in_room ? 2 : 0);
     variable_start(first + 1) = sadr(il + 4) + (in_room ? 0 : int(mn));
@@ -107,11 +109,14 @@ TEST_F(ResultRoom, ComplexDataComeBackInTwoParts) {
     EXPECT_EQ(c.im[1199], -1199.0);
 }
 
-TEST_F(ResultRoom, SmallResultsStayOnTheStack) {
+TEST_F(ResultRoom, SmallResultsAndRoomBeyondTheStackSizeAreNotGiven) {
     way = Way::SmallRoom;
     const Value c = sum(mp_matrix(3, 4, 0), mp_matrix(3, 4, 5));
     EXPECT_EQ(given_room, nullptr);
     EXPECT_EQ(c.re.size(), 12u);
+    way = Way::BeyondStack; // the gateway throws if it is given room
+    const Value d = sum(mp_matrix(40, 30, 0), mp_matrix(40, 30, 5));
+    EXPECT_EQ(d.re[7], std::max(mp_matrix(40, 30, 0).re[7], mp_matrix(40, 30, 5).re[7]));
 }
 
 // The small-result way, with a header that says the data are in room.

@@ -20,7 +20,9 @@ constexpr long long kSmallestRoom = 1024;
 extern "C" double *vembra_result_room(int number, long long count) {
     using vembra::detail::call_state;
     auto &state = call_state();
-    if (!state.active || count < kSmallestRoom || count > (1LL << 32))
+    // No larger than the arena itself: a call's memory stays bounded by
+    // the room the user gave (stacksize), as when results lay there.
+    if (!state.active || count < kSmallestRoom || count > (long long)stack_.size)
         return nullptr;
     if (number < 1 || number >= VEMBRA_MAXVARS)
         return nullptr;
