@@ -257,6 +257,25 @@ ArcListScan scan_arc_list(const int *ij, int nnodes, int narcs)
     return all;
 }
 
+// dist[0..n-1] = minus infinity, each line asked for 16 KB before it is
+// written: as for the read of the arc list, one core's own prefetching
+// falls short on a long row (8 MB took about 0.45 ms without, 0.35 ms
+// with).
+void fill_unreached(double *dist, int n)
+{
+    constexpr int kAhead = 2048; // doubles
+    const double minus_infinity = -std::numeric_limits<double>::infinity();
+    int x = 0;
+    for (; n - x >= 8; x += 8) {
+        if (n - x > kAhead)
+            __builtin_prefetch(dist + x + kAhead, 1);
+        for (int j = 0; j < 8; ++j)
+            dist[x + j] = minus_infinity;
+    }
+    for (; x < n; ++x)
+        dist[x] = minus_infinity;
+}
+
 // FordBellman; `print` gives its diagnostic lines on standard output.
 int longest_paths(const int *ij, const double *A, int nnodes, int narcs, int s, double *dist,
                   int *pred, int *passes, bool print)
@@ -289,7 +308,7 @@ int longest_paths(const int *ij, const double *A, int nnodes, int narcs, int s, 
 
     // Step 2, on this thread: a pass over nnodes doubles costs less than
     // one more round of the kernels' threads on a busy machine.
-    std::fill(dist, dist + nnodes, -std::numeric_limits<double>::infinity());
+    fill_unreached(dist, nnodes);
     dist[s] = 0.0;
     pred[s] = s;
 
