@@ -1,9 +1,10 @@
 // The pool behind parallel_for: thread_count() - 1 workers that wait for
 // the next job and take its parts one by one from a shared counter, the
-// calling thread taking parts too.  Waiting spins for a millisecond
-// before it sleeps on a condition variable: the closure's parallel phases
-// follow one another within a fraction of that, and waking a sleeping
-// thread took up to a few hundred microseconds on a virtual machine
+// calling thread taking parts too.  Waiting spins (yielding the processor
+// now and then) for a millisecond before it sleeps on a condition
+// variable: the closure's parallel phases follow one another within a
+// fraction of that, and waking a sleeping thread took up to a few hundred
+// microseconds on a virtual machine
 // (measured: order-1024 closure on 3 threads 39 ms with 50 us of
 // spinning, 27 ms with 1 ms).
 #include "linalg/fast/threads.h"
@@ -104,7 +105,12 @@ private:
     }
 
     // Polls ready() for up to a millisecond; the caller then waits on its
-    // condition variable, which returns at once when ready() holds.
+    // condition variable, which returns at once when ready() holds.  Every
+    // 64 polls it yields the processor: on a machine with other work a
+    // worker that holds a part may be waiting for this very processor, and
+    // plain spinning kept it waiting a time slice per round (order-1024
+    // closure on 15 threads at load average 12: 47-61 ms spinning, 14-16
+    // ms yielding; one thread takes 55).
     template <class Ready>
     static void spin_until(Ready &&ready) {
         constexpr auto kSpin = std::chrono::microseconds(1000);
@@ -113,7 +119,10 @@ private:
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
-            if (polls % 64 == 63 && std::chrono::steady_clock::now() > until) return;
+            if (polls % 64 == 63) {
+                if (std::chrono::steady_clock::now() > until) return;
+                sched_yield();
+            }
         }
     }
 
