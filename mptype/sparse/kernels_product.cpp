@@ -320,10 +320,16 @@ public:
             if (failed_.load(std::memory_order_relaxed) ||
                 (w.pending == kMostPending && !flush(w, true)))
                 break;
-            if (w.pending == 0)
-                w.used = w.rows = 0;
             chunk(c, w);
             flush(w, false);
+            // The chunks still waiting to the front once the copied ones
+            // leave a sixteenth of the buffer: the buffer's pages then
+            // stay few unless the others fall behind.
+            if (w.pending == 0 || w.wait[0].entries >= w.entries / 16) {
+                long base = w.used;
+                int row_base = w.rows;
+                compact(w, base, row_base);
+            }
         }
         flush(w, true);
     }
@@ -341,18 +347,23 @@ private:
         while (i < end) {
             const long enda = ka + acount_[i];
             const long bound = row_bound(o_, ka, enda);
-            if (w.rows == w.room || w.used + std::min<long>(bound, width_) > w.entries) {
+            const auto full = [&] {
+                return w.rows == w.room || w.used + std::min<long>(bound, width_) > w.entries;
+            };
+            if (full()) {
                 if (w.pending == 0 && base == 0)
                     break;
-                // Copy the chunks before and move this one to the front.
-                if (!flush(w, true))
+                // Copy the chunks before that have their places, then, if
+                // that is not room enough, the others once they have them;
+                // move what is left to the front.
+                if (!flush(w, false))
                     return;
-                std::copy(w.col + base, w.col + w.used, w.col);
-                std::copy(w.val + base, w.val + w.used, w.val);
-                std::copy(w.count + row_base, w.count + w.rows, w.count);
-                w.used -= base;
-                w.rows -= row_base;
-                base = row_base = 0;
+                compact(w, base, row_base);
+                if (full() && w.pending > 0) {
+                    if (!flush(w, true))
+                        return;
+                    compact(w, base, row_base);
+                }
                 continue;
             }
             const long found = row_product(o_, width_, ka, enda, bound, w.x, w.mark,
@@ -380,6 +391,28 @@ private:
             return;
         }
         publish(c, q - ch_.start[c]);
+    }
+
+    // Moves the buffer's rows still needed (the waiting chunks', then
+    // those of the chunk being computed, from base and row_base) to its
+    // front.
+    static void compact(Worker &w, long &base, int &row_base) {
+        const long from = w.pending > 0 ? w.wait[0].entries : base;
+        const int rows_from = w.pending > 0 ? w.wait[0].rows : row_base;
+        if (from > 0) {
+            std::copy(w.col + from, w.col + w.used, w.col);
+            std::copy(w.val + from, w.val + w.used, w.val);
+        }
+        if (rows_from > 0)
+            std::copy(w.count + rows_from, w.count + w.rows, w.count);
+        w.used -= from;
+        w.rows -= rows_from;
+        for (int p = 0; p < w.pending; ++p) {
+            w.wait[p].entries -= from;
+            w.wait[p].rows -= rows_from;
+        }
+        base -= from;
+        row_base -= rows_from;
     }
 
     // Copies the worker's chunks whose places are known, oldest first
