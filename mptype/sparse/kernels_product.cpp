@@ -10,6 +10,9 @@
 // Both leave mark all zero between rows.  The row's columns are sorted
 // and its values gathered from the accumulator in that order, which gives
 // the same result as recording them unsorted and permuting afterwards.
+// A large product shares its rows among the kernels' threads, each with
+// an x and mark of its own (the first thread the caller's); see "rows on
+// several threads" below.
 #include "include/tavolib/sparse.h"
 #include "mptype/sparse/kernels_internal.h"
 
