@@ -25,7 +25,10 @@ extern "C" {
  * (the result is then incomplete; exactly the capacity is enough).
  * (x) is mpadd_ (PCZERO when a factor is PCZERO, else the sum) and
  * "c <- max(c, t)" keeps c when c >= t, else takes t.  PCZERO is read
- * from mpconst_ at every call.  No kernel allocates or checks dimensions.
+ * from mpconst_ at every call.  No kernel checks dimensions, and none
+ * allocates except mpdspmsp_ on several threads: a large product takes
+ * one block of scratch for its workers, and runs on one thread, with the
+ * same result, when that block cannot be had.
  */
 
 /* C <- A (+) B, both m x n; a column stored in both holds the larger
