@@ -17,7 +17,9 @@
 // GCC 12's _mm512_max_pd and _mm512_permutexvar_pd pass an "undefined"
 // vector as the unused merge source, which its uninitialized-use analysis
 // reports at every call.
+#if !defined(__clang__) // clang has no such warning, and warns of the unknown name
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 #define TAVO_AVX512 __attribute__((target("avx512f")))
