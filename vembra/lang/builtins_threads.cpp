@@ -1,5 +1,5 @@
 // builtins_threads.cpp -- tavolib_threads: the number of threads of the
-// dense max-plus kernels (products, closures, powers).
+// max-plus kernels (full and sparse products, closures, powers).
 //
 // The interpreter does not link tavolib: the builtin finds the kernels'
 // exports in the loaded plug-ins by name.
@@ -40,7 +40,8 @@ std::vector<Value> bi_tavolib_threads(Interpreter &, CallContext &c) {
 
 const Builtin kTable[] = {
     {"tavolib_threads", bi_tavolib_threads,
-     "tavolib_threads(n): threads of the dense max-plus products and closures (0: default); "
+     "tavolib_threads(n): threads of the max-plus products (full and sparse), closures and powers "
+     "(0: the default, TAVOLIB_THREADS or every processor the process may use); "
      "tavolib_threads() reads it"},
     {nullptr, nullptr, nullptr},
 };
