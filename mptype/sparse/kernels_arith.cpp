@@ -5,6 +5,8 @@
 #include "include/tavolib/sparse.h"
 #include "mptype/sparse/kernels_internal.h"
 
+#include "linalg/fast/threads.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,40 +115,82 @@ static double row_times_column(const double *a, const int *column, long begin, l
     return acc;
 }
 
+namespace {
+
+// Rows [i0, i1) of C(:, j) for sparse A (entries from k0 on) times full
+// B: each element starts from `start` and takes its row's products with
+// the column in storage order.
+void rows_times_column(const double *a, const Rows &rows, int i0, int i1, long k0, const double *bj,
+                       double *cj, double start, double zero, bool plain_sums) {
+    long k = k0;
+    for (int i = i0; i < i1; ++i) {
+        const long begin = k, end = k + rows.count[i];
+        bool exact = !plain_sums;
+        double acc = start;
+        for (; !exact && k < end; ++k) {
+            const double t = a[k] + bj[rows.column[k] - 1];
+            if (__builtin_expect(t != t, 0))
+                exact = true;
+            acc = t > acc ? t : acc;
+        }
+        if (exact)
+            acc = row_times_column(a, rows.column, begin, end, bj, start, zero);
+        cj[i] = acc;
+        k = end;
+    }
+}
+
+// Products (entries times columns of B) below which the product stays on
+// one thread: waking the workers costs about a millisecond here.
+constexpr long kThreadWork = 1L << 21;
+// Row slices per thread, so that a slow thread holds up less.
+constexpr int kSlicesPerThread = 4;
+constexpr int kMostSlices = 1024;
+
+} // namespace
+
 extern "C" void mpdspms_(int *ma, int *na, int *nb, double *a, int *nela, int *inda, double *b,
                          int *ldb, double *c, int *ldc, double *z) {
     (void)na;
-    (void)nela;
     const int m = *ma, ncols = *nb;
-    const long lb = *ldb, lc = *ldc;
+    const long lb = *ldb, lc = *ldc, nel = *nela;
     const double zero = mpconst_.pczero, start = *z;
     const Rows rows(m, inda);
     // With an infinite PCZERO the plain sum is the product wherever it is
     // a number, and without NaN ">" picks what ">=" keeps: a row that
     // meets no NaN is done with the short loop, any other again in full.
     const bool plain_sums = std::isinf(zero) && start == start;
-    // Column by column of B: each element of C still sees its row's
-    // entries in storage order, and one column of B stays in cache.
-    for (int j = 0; j < ncols; ++j) {
-        const double *bj = b + j * lb;
-        double *cj = c + j * lc;
-        long k = 0;
-        for (int i = 0; i < m; ++i) {
-            const long begin = k, end = k + rows.count[i];
-            bool exact = !plain_sums;
-            double acc = start;
-            for (; !exact && k < end; ++k) {
-                const double t = a[k] + bj[rows.column[k] - 1];
-                if (__builtin_expect(t != t, 0))
-                    exact = true;
-                acc = t > acc ? t : acc;
-            }
-            if (exact)
-                acc = row_times_column(a, rows.column, begin, end, bj, start, zero);
-            cj[i] = acc;
-            k = end;
+    // Every element of C is one row's loop over its entries, whichever
+    // thread runs it: slices of rows with about as many entries each go
+    // to the threads, and within a slice, column by column of B (one
+    // column stays in cache).
+    const int threads = tavo::fast::thread_count();
+    int slices = 1;
+    if (threads > 1 && nel * long(ncols) >= kThreadWork && m > 1)
+        slices = std::min({threads * kSlicesPerThread, kMostSlices, m});
+    int first_row[kMostSlices + 1];
+    long first_entry[kMostSlices + 1];
+    first_row[0] = 0;
+    first_entry[0] = 0;
+    long k = 0;
+    int cut = 1;
+    for (int i = 0; i < m && cut < slices; ++i) {
+        k += rows.count[i];
+        if (k * slices >= nel * cut) {
+            first_row[cut] = i + 1;
+            first_entry[cut] = k;
+            ++cut;
         }
     }
+    slices = cut;
+    first_row[slices] = m;
+    first_entry[slices] = nel;
+    auto slice = [&](std::ptrdiff_t s) {
+        for (int j = 0; j < ncols; ++j)
+            rows_times_column(a, rows, first_row[s], first_row[s + 1], first_entry[s], b + j * lb, c + j * lc,
+                              start, zero, plain_sums);
+    };
+    tavo::fast::parallel_for(slices, slice);
 }
 
 extern "C" void mpdspdrsp_(int *ma, int *na, int *nb, double *a, int *nela, int *inda, double *b,

@@ -1,4 +1,4 @@
-// The sparse product mpdspmsp_ on several threads: every output array
+// The sparse products mpdspmsp_ and mpdspms_ on several threads: every output array
 // (values, columns, counts, row starts, entry count, error code) holds
 // the bits of one thread, also when the capacity runs out and the result
 // is left incomplete; small products and a failed scratch allocation stay
@@ -269,3 +269,52 @@ TEST(SparseProductThreads, SmallProductsAndRefusedScratchStayOnOneThread) {
 }
 
 } // namespace
+
+// Sparse times full (mpdspms_) on threads: slices of rows with about as
+// many entries each; every element of C is the bits of one thread,
+// including rows met by NaN, empty rows, one very long row, a leading
+// dimension larger than the rows, and a start value that is not PCZERO.
+namespace {
+
+std::vector<double> sparse_times_full(const Sparse &a, const std::vector<double> &b, int nb, int ldc,
+                                      double start) {
+    std::vector<double> c(std::size_t(ldc) * nb, -777.25); // rows past m stay as they were
+    int ma = a.m, na = a.n, nbb = nb, nela = a.nel(), ldb = a.n, ld = ldc;
+    double z = start;
+    mpdspms_(&ma, &na, &nbb, const_cast<double *>(a.v.data()), &nela, const_cast<int *>(a.ind.data()),
+             const_cast<double *>(b.data()), &ldb, c.data(), &ld, &z);
+    return c;
+}
+
+} // namespace
+
+TEST(SparseProductThreads, SparseTimesFullGivesTheBitsOfOneThread) {
+    SavedThreads keep;
+    mpconst_.pczero = -INFINITY;
+    struct Case {
+        const char *name;
+        Sparse a;
+        int nb;
+    } cases[] = {
+        {"even rows", random_sparse(40000, 3000, [](int, auto &) { return 10; }, 11), 6},
+        {"empty rows and one long row",
+         random_sparse(30000, 5000, [](int i, auto &) { return i == 17 ? 4000 : i % 3 == 0 ? 0 : 12; }, 12), 10},
+        {"one column of B", random_sparse(300000, 1000, [](int i, auto &) { return 1 + i % 13; }, 13), 1},
+    };
+    for (const Case &k : cases) {
+        std::vector<double> b(std::size_t(k.a.n) * k.nb);
+        std::mt19937_64 rng(99);
+        for (double &x : b)
+            x = rng() % 50 == 0 ? -INFINITY : rng() % 97 == 0 ? NAN : double(rng() % 200) - 100;
+        ASSERT_GE(long(k.a.nel()) * k.nb, 1L << 21) << k.name << ": too small to use threads";
+        for (double start : {double(-INFINITY), 3.5}) {
+            tavo_fast_set_threads(1);
+            const std::vector<double> one = sparse_times_full(k.a, b, k.nb, k.a.m + 3, start);
+            for (int threads : kCounts) {
+                tavo_fast_set_threads(threads);
+                const std::vector<double> many = sparse_times_full(k.a, b, k.nb, k.a.m + 3, start);
+                EXPECT_TRUE(same_bits(one, many)) << k.name << ", " << threads << " threads, start " << start;
+            }
+        }
+    }
+}
