@@ -32,12 +32,12 @@ constexpr std::int64_t kMaxStackSize = 268435455;
 inline bool is_full_type(int t) { return t == 1 || (t > 256 && t % 8 == 1); }
 inline bool is_sparse_type(int t) { return t == 5 || t == 6 || (t > 256 && t % 8 == 5); }
 
-// Allocates the arena when needed and empties it: no variables, stack_top
-// 0, no named area.  Throws VemError 17 when the memory cannot be had.
 // Keeps freed large blocks in the heap instead of giving them back to
 // the system (process-wide, once): plain statements on large matrices
 // need it as much as plug-in calls, so the interpreter asks at its start.
 void keep_large_blocks_in_heap();
+// Allocates the arena when needed and empties it: no variables, stack_top
+// 0, no named area.  Throws VemError 17 when the memory cannot be had.
 void reset_arena();
 // Empties the arena (keeps its memory).  Safe before the first call.
 void clear_arena();

@@ -152,25 +152,16 @@ Value transpose_plain(const Value &a, bool conjugate) {
     if (a.kind == Kind::List || a.kind == Kind::TList || a.kind == Kind::Sparse || a.rows < 0)
         raise(kErrUndefinedOp, "transposition is not defined for a " + kind_name(a));
     if (a.kind == Kind::Matrix) {
-        // Written once in the result's order, not copied from a first, in
-        // tiles that keep both the reads and the writes in the cache (at
-        // 2048 rows the reads of a whole row fall into a few cache sets).
-        Value r = a.complex ? complex_matrix(a.cols, a.rows) : real_matrix(a.cols, a.rows);
+        // Written once, by the host's tiled transposition, not copied first.
+        Value r = a.complex ? complex_matrix(a.cols, a.rows) : unset_real_matrix(a.cols, a.rows);
         r.type = a.type;
-        auto tiled = [&](const Doubles &from, Doubles &to, bool negate) {
-            constexpr int kTile = 32;
-            for (int i0 = 0; i0 < a.rows; i0 += kTile)
-                for (int j0 = 0; j0 < a.cols; j0 += kTile) {
-                    const int i1 = std::min(a.rows, i0 + kTile), j1 = std::min(a.cols, j0 + kTile);
-                    for (int i = i0; i < i1; ++i)
-                        for (int j = j0; j < j1; ++j) {
-                            const double x = from[size_t(j) * a.rows + i];
-                            to[size_t(i) * a.cols + j] = negate ? -x : x;
-                        }
-                }
-        };
-        tiled(a.re, r.re, false);
-        if (a.complex) tiled(a.im, r.im, conjugate);
+        int m = a.rows, n = a.cols;
+        mtran_(const_cast<double *>(a.re.data()), &m, r.re.data(), &n, &m, &n);
+        if (a.complex) {
+            mtran_(const_cast<double *>(a.im.data()), &m, r.im.data(), &n, &m, &n);
+            if (conjugate)
+                for (double &x : r.im) x = -x;
+        }
         return r;
     }
     Value r = a;

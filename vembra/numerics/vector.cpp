@@ -60,10 +60,22 @@ extern "C" void dmcopy_(double *a, int *lda, double *b, int *ldb, int *m, int *n
             b[i + long(j) * *ldb] = a[i + long(j) * *lda];
 }
 
+// In square tiles, so that both the reads and the writes of a tile stay
+// in the cache, and within a tile the writes run along memory: at
+// power-of-two sizes the other way round sends a tile's writes to a
+// handful of cache sets (several times slower at 1024 and 2048).
 extern "C" void mtran_(double *a, int *lda, double *b, int *ldb, int *m, int *n) {
-    for (int j = 0; j < *n; ++j)
-        for (int i = 0; i < *m; ++i)
-            b[j + long(i) * *ldb] = a[i + long(j) * *lda];
+    constexpr int kTile = 32;
+    const int rows = *m, cols = *n;
+    const long la = *lda, lb = *ldb;
+    for (int i0 = 0; i0 < rows; i0 += kTile)
+        for (int j0 = 0; j0 < cols; j0 += kTile) {
+            const int i_end = rows - i0 < kTile ? rows : i0 + kTile;
+            const int j_end = cols - j0 < kTile ? cols : j0 + kTile;
+            for (int i = i0; i < i_end; ++i)
+                for (int j = j0; j < j_end; ++j)
+                    b[j + i * lb] = a[i + j * la];
+        }
 }
 
 extern "C" double dsum_(int *n, double *x, int *incx) {
