@@ -5,6 +5,7 @@
 // (routing.h).
 #include "interp.h"
 
+#include "builtins.h" // one(): a braced list would copy its Value
 #include "errors.h"
 #include "indexing.h"
 #include "ops.h"
@@ -20,14 +21,6 @@ namespace vembra::lang {
 
 
 namespace {
-
-// A braced list would copy its Value (its elements are const): a result
-// of megabytes is moved into its one-element list instead.
-std::vector<Value> only(Value v) {
-    std::vector<Value> out;
-    out.push_back(std::move(v));
-    return out;
-}
 
 bool constant_value(const std::string &name, Value &out) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -152,7 +145,7 @@ std::vector<Value> Interpreter::eval_multi(const Expr &e, int nargout) {
         if (constant_value(e.text, c)) return {c};
         if (is_function_name(e.text)) return call_named(e.text, {}, {}, nargout);
     }
-    return only(eval(e));
+    return one(eval(e));
 }
 
 bool Interpreter::is_function_name(const std::string &name) const {
@@ -529,7 +522,7 @@ std::vector<Value> Interpreter::eval_call(const Expr &e, int nargout) {
             std::vector<Value> idx = eval_index_args(e, *var, false);
             if (var != &c && !(var = find_variable(name)))
                 throw VemError(kErrUndefined, "undefined variable: " + name);
-            return only(index_value(*var, std::move(idx)));
+            return one(index_value(*var, std::move(idx)));
         }
         if (!is_function_name(name)) throw VemError(kErrUndefined, "undefined variable or function: " + name);
         std::vector<Value> args;
@@ -543,7 +536,7 @@ std::vector<Value> Interpreter::eval_call(const Expr &e, int nargout) {
         return call_named(name, std::move(args), std::move(options), nargout);
     }
     Value base = eval(callee);
-    return only(index_value(base, eval_index_args(e, base, false)));
+    return one(index_value(base, eval_index_args(e, base, false)));
 }
 
 std::vector<Value> Interpreter::call_named(const std::string &name, std::vector<Value> args,
