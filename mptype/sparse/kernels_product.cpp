@@ -345,6 +345,10 @@ public:
 private:
     void chunk(long c, Worker &w) {
         const int first = ch_.row[c], end = ch_.row[c + 1];
+        // Nothing waiting: nothing in the buffer is needed any more (after
+        // chunks of no entries, counts could be left with no entries).
+        if (w.pending == 0)
+            w.used = w.rows = 0;
         long ka = ch_.ka[c], base = w.used;
         int row_base = w.rows, i = first;
         while (i < end) {
@@ -386,7 +390,7 @@ private:
         if (!await_place(c))
             return;
         long q = ch_.start[c];
-        const bool fits = copy_rows(first, i, ch_.ka[c], q, w, 0, 0) &&
+        const bool fits = copy_rows(first, i, ch_.ka[c], q, w, base, row_base) &&
                           place_rows(o_, width_, acount_, r_, i, end, ka, q, w.x, w.mark);
         w.used = w.rows = 0;
         if (!fits) {
