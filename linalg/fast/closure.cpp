@@ -84,24 +84,9 @@ Slabs outside_slabs(ptrdiff_t n, ptrdiff_t q, const double *x) {
             ptrdiff_t(reinterpret_cast<std::uintptr_t>(x) / sizeof(double) % kSlabUnit)};
 }
 
-// Calls fn(x0, x1) on the ranges of C's rows (or columns) in slab s of
-// those outside the block [i0, i0 + q): the slabs together cover each
-// such row once.
-template <class F>
-void for_slab(const Slabs &slabs, ptrdiff_t s, ptrdiff_t i0, ptrdiff_t q, F &&fn) {
-    const auto start = [&](ptrdiff_t k) {
-        return k == 0 ? 0 : std::min(slabs.outside, k * slabs.slab - slabs.shift);
-    };
-    // Positions [lo, hi) among the rows outside, which number the rows
-    // before the block from 0 and those after it from i0.
-    const ptrdiff_t lo = start(s), hi = s + 1 == slabs.count ? slabs.outside : start(s + 1);
-    if (hi <= lo) return;
-    if (lo < i0) fn(lo, std::min(hi, i0));
-    if (hi > i0) fn(std::max(lo, i0) + q, hi + q);
-}
-
 // The rows (or columns) [x0, x1) of those outside the block [i0, i0 + q),
-// numbered as in for_slab, as at most two ranges of C's own indices.
+// numbered as in for_slab (the rows before the block from 0, those
+// after it from i0), as at most two ranges of C's own indices.
 struct Ranges {
     ptrdiff_t lo[2], hi[2];
     int count = 0;
@@ -111,6 +96,21 @@ Ranges outside_ranges(ptrdiff_t x0, ptrdiff_t x1, ptrdiff_t i0, ptrdiff_t q) {
     if (x0 < i0) r.lo[r.count] = x0, r.hi[r.count++] = std::min(x1, i0);
     if (x1 > i0) r.lo[r.count] = std::max(x0, i0) + q, r.hi[r.count++] = x1 + q;
     return r;
+}
+
+// Calls fn(x0, x1) on the ranges of C's rows (or columns) in slab s of
+// those outside the block [i0, i0 + q): the slabs together cover each
+// such row once.
+template <class F>
+void for_slab(const Slabs &slabs, ptrdiff_t s, ptrdiff_t i0, ptrdiff_t q, F &&fn) {
+    const auto start = [&](ptrdiff_t k) {
+        return k == 0 ? 0 : std::min(slabs.outside, k * slabs.slab - slabs.shift);
+    };
+    // Positions [lo, hi) among the rows outside.
+    const ptrdiff_t lo = start(s), hi = s + 1 == slabs.count ? slabs.outside : start(s + 1);
+    if (hi <= lo) return;
+    const Ranges r = outside_ranges(lo, hi, i0, q);
+    for (int k = 0; k < r.count; ++k) fn(r.lo[k], r.hi[k]);
 }
 
 // Every entry off the block's rows and columns takes the block's q pivots
@@ -284,13 +284,11 @@ void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrd
         return;
     }
     for (ptrdiff_t t = 0; t < q; ++t) {
-        const ptrdiff_t i = i0 + t;
-        const bool top = sc[t * n + i] > 0;
         for (const auto &cols : ranges)
             for (ptrdiff_t k = cols[0]; k < cols[1]; ++k)
                 for (const auto &rows : ranges)
                     pivot_column(kern, C + rows[0] + k * n, sc + t * n + rows[0],
-                                 rows[1] - rows[0], sr[t * n + k], top);
+                                 rows[1] - rows[0], sr[t * n + k], top[t]);
     }
 }
 
