@@ -10,6 +10,7 @@ extern "C" { // the GraphBLAS header declares C functions without a guard
 #include <GraphBLAS.h>
 }
 #include <benchmark/benchmark.h>
+
 // Boost.Graph's edge iterators trip GCC's may-be-uninitialized analysis.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/graph/adjacency_list.hpp>
@@ -19,6 +20,7 @@ extern "C" { // the GraphBLAS header declares C functions without a guard
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -253,6 +255,15 @@ void BM_Product(benchmark::State &state) {
           [&] { product(in.A.data(), int(n), int(n), in.B.data(), int(n), C.data()); }, true);
 }
 
+// Entries of a and b whose bits differ (NaN against NaN counts as equal
+// when the bits are).
+long differing_bits(const Matrix &a, const Matrix &b) {
+    long differ = 0;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        differ += std::memcmp(&a[k], &b[k], sizeof(double)) != 0;
+    return differ;
+}
+
 // The same on every processor allowed; the entries must equal one thread's.
 void BM_ProductThreads(benchmark::State &state) {
     const long n = state.range(0);
@@ -266,8 +277,7 @@ void BM_ProductThreads(benchmark::State &state) {
     timed(state, "threads product " + std::to_string(n), double(n) * n * n,
           [&] { product(in.A.data(), int(n), int(n), in.B.data(), int(n), C.data()); });
     state.counters["threads"] = tavo_fast_threads();
-    state.counters["entries differing from one thread"] =
-        double(n * n - std::equal(C.begin(), C.end(), one_thread.begin()) * n * n);
+    state.counters["entries differing from one thread"] = double(differing_bits(C, one_thread));
 }
 BENCHMARK(BM_ProductThreads)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 BENCHMARK(BM_Product)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(9);
@@ -313,8 +323,7 @@ void BM_Power(benchmark::State &state) {
     timed(state, (threads == 1 ? "power " : "threads power ") + std::to_string(n),
           2.0 * double(n) * n * n, [&] { power3(A, int(n), R, next); });
     state.counters["threads"] = tavo_fast_threads();
-    state.counters["entries differing from one thread"] =
-        double(n * n - std::equal(R.begin(), R.end(), one_thread.begin()) * n * n);
+    state.counters["entries differing from one thread"] = double(differing_bits(R, one_thread));
 }
 BENCHMARK(BM_Power)->Args({2048, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Power)
@@ -444,8 +453,7 @@ void BM_StarThreads(benchmark::State &state) {
     timed(state, "threads star " + std::to_string(n), double(n) * n * n,
           [&] { matrix_star(A.data(), int(n), C.data()); });
     state.counters["threads"] = tavo_fast_threads();
-    state.counters["entries differing from one thread"] =
-        double(n * n - std::equal(C.begin(), C.end(), one_thread.begin()) * n * n);
+    state.counters["entries differing from one thread"] = double(differing_bits(C, one_thread));
 }
 BENCHMARK(BM_StarThreads)
     ->Arg(1024)
