@@ -46,7 +46,8 @@ void mpdspms_(int *ma, int *na, int *nb, double *a, int *nela, int *inda, double
 /* Sparse C (ma x nb) <- A (x) B, both sparse: every pair of stored
  * A(i, l), B(l, j) makes (i, j) stored.  Work: rb na + 1 integers, rc
  * ma + 1 integers (row starts of B and C on return), x nb doubles, mark
- * nb integers. */
+ * nb integers; what x and mark hold afterwards is unspecified (on
+ * several threads the workers use their own). */
 void mpdspmsp_(int *ma, int *na, int *nb, double *a, int *nela, int *inda, double *b,
                int *nelb, int *indb, double *c, int *nelc, int *indc, int *rb, int *rc,
                double *x, int *mark, int *ierr);

@@ -44,6 +44,8 @@ namespace {
 constexpr int kDenseColumns = 1 << 16;
 // Workers of one product at most (the pool's own limit).
 constexpr int kMostWorkers = 256;
+// Bytes of the workers' accumulators of one product at most.
+constexpr long kMostAccumulators = 1L << 30;
 
 struct Operands {
     const double *a, *b;
@@ -649,7 +651,12 @@ extern "C" void mpdspmsp_(int *ma, int *na, int *nb, double *a, int *nela, int *
     // Products expected: A's entries times the mean row of B.
     const double products =
         inner > 0 ? double(*nela) * (double(rb[inner] - 1) / double(inner)) : 0;
-    const int threads = std::min(tavo::fast::thread_count(), kMostWorkers);
+    // Each worker but the caller takes an accumulator as wide as B: no
+    // more workers than kMostAccumulators bytes of them allow (a B of 10^8
+    // columns would ask 1.2 GB a worker).
+    const long accumulator = long(width) * long(sizeof(double) + sizeof(int));
+    const long most_workers = 1 + kMostAccumulators / std::max(accumulator, 1L);
+    const int threads = int(std::min<long>({tavo::fast::thread_count(), kMostWorkers, most_workers}));
     if (threads > 1 && products >= double(kThreadProducts) &&
         product_on_threads(o, m, width, inda, r, products, threads, x, mark, ierr, nelc))
         return;
