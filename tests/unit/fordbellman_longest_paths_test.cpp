@@ -170,7 +170,7 @@ TEST(FordBellmanPaths, LongListsReportTheirFirstBadArc)
     };
     // On every instruction set, by several threads and by one.
     fastfix::EachIsa isas;
-    const int threads = tavo_fast_threads();
+    const int threads = std::max(4, tavo_fast_threads()); // several, also on a machine of one core
     std::vector<std::pair<int, int>> runs; // instruction set, threads
     for (const int isa : isas.sets)
         runs.insert(runs.end(), {{isa, threads}, {isa, 1}});
