@@ -205,7 +205,8 @@ TEST(SpectralEig, EntriesWhoseCircuitSumsOverflowAreRefused) {
     const Case cases[] = {
         {"2-circuit of 1e308 each", {kEps, 1e308, 1e308, kEps}, MP_SPECTRAL_OUT_OF_RANGE},
         {"a very negative entry", {-1e308, 1, 1, 0}, MP_SPECTRAL_OUT_OF_RANGE},
-        {"just past the bound", {std::nextafter(bound, -kEps), 0, 0, 0}, MP_SPECTRAL_OUT_OF_RANGE},
+        {"just past the bound", {std::nextafter(bound, std::numeric_limits<double>::infinity()), 0, 0, 0},
+         MP_SPECTRAL_OUT_OF_RANGE},
         {"at the bound", {bound, 0, 0, 0}, MP_SPECTRAL_OK},
     };
     for (const Case &c : cases) {
