@@ -15,7 +15,7 @@ extern "C" int isparse2full(char *name, unsigned long name_len) {
     if (!read_arc_inputs(in)) return 0;
     // One weight per row (or the entries of a single row); weights without
     // columns hold none, as in the other arc-list rows.
-    const int narcs = in.m_w > 0 ? tavolib::host_rows::arcs_of_weight_rows(in.m_w, in.n_w) : 0;
+    const int narcs = arcs_of_weight_rows(in.m_w, in.n_w);
     if (elements(in.m_n, in.n_n) == 0) {
         vemprint("Error in Max_Full: the order (argument 3) must not be empty\n");
         fail();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/libvembra.h"
+#include "host/weight_rows.h"
 
 #include "algorithms/karp_arc_list.h"
 
@@ -84,16 +85,6 @@ inline bool read_arc_inputs(arc_inputs &in) {
     return read_input(1, "i", in.m_ij, in.n_ij, in.l_ij) &&
            read_input(2, "d", in.m_w, in.n_w, in.l_w) &&
            read_input(3, "i", in.m_n, in.n_n, in.l_n);
-}
-
-// The arc count of weights given one row per arc (Karp, Max_Full): the
-// rows of an m x n matrix, none without columns, and the entries of a
-// single row, which is the same list lying down (counted as one arc it
-// dropped every other arc without a word).
-inline int arcs_of_weight_rows(int m, int n) {
-    if (m == 1 && n > 1)
-        return n;
-    return n >= 1 ? m : 0;
 }
 
 // True when the arc list holds the 2 x narcs node numbers that narcs arcs

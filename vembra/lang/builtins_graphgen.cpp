@@ -8,6 +8,7 @@
 #include "builtins.h"
 
 #include "host/libvembra.h"
+#include "host/weight_rows.h"
 #include "vembra/core/host_call.h"
 
 #include <cmath>
@@ -136,14 +137,8 @@ const Value &real_argument(const CallContext &c, int pos, const char *expected) 
     return v;
 }
 
-// The arc count of weights given one row per arc: the rows, none without
-// columns, and the entries of a single row (the same list lying down,
-// which as one arc dropped every other arc without a word).
-int arcs_of_weight_rows(const Value &A) {
-    if (A.rows == 1 && A.cols > 1)
-        return static_cast<int>(A.cols);
-    return A.cols >= 1 ? static_cast<int>(A.rows) : 0;
-}
+// The arc count of weights given one row per arc: the plug-in's rule.
+int arcs_of_weight_rows(const Value &A) { return ::arcs_of_weight_rows(A.rows, A.cols); }
 
 // The arc list of argument 1 for the weights of argument 2 (one row per
 // arc, or one row of them), 0-based; node numbers must be integers in 1..nnodes (any positive
