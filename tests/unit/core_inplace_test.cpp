@@ -398,7 +398,7 @@ TEST_F(NamedOperands, CopiesOfOtherValuesGiveWayWhenTheyCrowdTheArena) {
 TEST(NamedOperandsStatements, ExtractionsFromCopiesLeaveNoCopiesThatCrowdTheArena) {
     load_default_plugins();
     if (!have_gateway("impmatops_"))
-        GTEST_SKIP() << "tavolib plug-in not found";
+        FAIL() << "tavolib plug-in not found (the test build makes it)";
     drop_parked();
     set_stack_size(25000); // one 100 x 100 operand and the block, not two operands
     Value a = Value::matrix(100, 100);
@@ -421,7 +421,7 @@ TEST(NamedOperandsStatements, ExtractionsFromCopiesLeaveNoCopiesThatCrowdTheAren
 TEST(NamedOperandsStatements, ReferencesNeverOutliveTheValuesTheyStandFor) {
     load_default_plugins();
     if (!have_gateway("impmatops_"))
-        GTEST_SKIP() << "tavolib plug-in not found";
+        FAIL() << "tavolib plug-in not found (the test build makes it)";
     drop_parked();
     vembra::lang::Interpreter in;
     in.run_source("A = mp([1 2; 3 4]); B = mp([4 0; 0 5]); C = A + B; D = A';", "test");

@@ -163,7 +163,7 @@ TEST_F(ResultRoom, AFailedCallDropsItsRoomAndTheNextCallWorks) {
 TEST(ResultRoomStatements, NamedSumsAndTranspositionsEqualTheCopiedOnes) {
     load_default_plugins();
     if (!have_gateway("impmatops_"))
-        GTEST_SKIP() << "tavolib plug-in not found";
+        FAIL() << "tavolib plug-in not found (the test build makes it)";
     drop_parked();
     vembra::lang::Interpreter in;
     in.run_source("A = mp(round(100 * rand(60, 70)) - 50); B = mp(round(100 * rand(60, 70)) - 50);"
