@@ -49,12 +49,12 @@ build_stage() {
 }
 
 echo "== normal build"
-if build_stage "normal build" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMBRA_WERROR=ON; then
+if build_stage "normal build" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMBRA_WERROR=ON -DVEMBRA_BROWSER_TESTS=ON; then
   ctest_stage "normal build" build/release
 fi
 
 echo "== sanitizer build"
-if build_stage "sanitizer build" build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVEMBRA_WERROR=ON -DVEMBRA_SANITIZE=ON; then
+if build_stage "sanitizer build" build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVEMBRA_WERROR=ON -DVEMBRA_SANITIZE=ON -DVEMBRA_BROWSER_TESTS=ON; then
   ctest_stage "sanitizer build" build/sanitize ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     UBSAN_OPTIONS=print_stacktrace=1
 fi
