@@ -3,7 +3,8 @@
 // unsigned, which catches the negative ones too, and its tails against the
 // ones before), and only a block with a bad arc is read again, to find
 // which arc it is.  On one core the read of a long list is bound by
-// memory, which the AVX-512 loop comes near and the portable one does not.
+// memory, which the AVX-512 and AVX2 loops come near and the portable one
+// does not.
 #include "algorithms/ford_bellman_scan.h"
 
 #include "algorithms/karp_arc_list.h"
@@ -16,6 +17,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define TAVO_AVX512 __attribute__((target("avx512f")))
+#define TAVO_AVX2 __attribute__((target("avx2")))
 // GCC 12 passes an "undefined" vector as the unused merge source of
 // _mm512_max_epu32, which its uninitialized-use analysis reports.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -46,10 +48,8 @@ ArcListScan portable_scan(const int *ij, int nnodes, int k0, int k1)
         for (int k = b0 > 0 ? b0 : 1; k < b1; ++k)
             down |= ij[2 * k] < ij[2 * k - 2];
         r.sorted_by_tail = r.sorted_by_tail && !down;
-        if (outside) {
-            r.first_bad = b0 + first_arc_out_of_range(block, nnodes, b1 - b0);
-            return r;
-        }
+        if (outside)
+            return {b0 + first_arc_out_of_range(block, nnodes, b1 - b0), false};
     }
     return r;
 }
@@ -108,15 +108,84 @@ TAVO_AVX512 ArcListScan avx512_scan(const int *ij, int nnodes, int k0, int k1)
                                                  _mm512_alignr_epi32(v, last, 14));
             last = v;
         }
-        if (_mm512_cmpge_epu32_mask(_mm512_max_epu32(high0, high1), limit) != 0) {
-            r.sorted_by_tail = false;
-            r.first_bad = b0 + first_arc_out_of_range(ij + 2 * static_cast<std::ptrdiff_t>(b0),
-                                                      nnodes, b1 - b0);
-            return r;
-        }
+        if (_mm512_cmpge_epu32_mask(_mm512_max_epu32(high0, high1), limit) != 0)
+            return {b0 + first_arc_out_of_range(ij + 2 * static_cast<std::ptrdiff_t>(b0), nnodes,
+                                                b1 - b0),
+                    false};
     }
     r.sorted_by_tail = down == 0;
     return r;
+}
+
+// v moved up by one arc, the last arc of `last` in front: the arcs one
+// place before those of v.  AVX2 shifts within halves only, so the middle
+// pair comes from a swap of halves first.
+TAVO_AVX2 inline __m256i arcs_before(__m256i v, __m256i last)
+{
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(last, v, 0x21), 8);
+}
+
+// The AVX-512 loop on half the width: four arcs to a vector.  The order is
+// compared in every lane (heads against heads too) and the odd lanes
+// dropped once at the end; the range as unsigned against nnodes - 1 by
+// max, AVX2 having no unsigned comparison.
+TAVO_AVX2 ArcListScan avx2_scan(const int *ij, int nnodes, int k0, int k1)
+{
+    const __m256i top = _mm256_set1_epi32(nnodes - 1);
+    const __m256i tails = _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Each line asked for 16 KB ahead, as in the AVX-512 loop.
+    constexpr std::uintptr_t kAhead = 16384;
+    const std::uintptr_t stop =
+        reinterpret_cast<std::uintptr_t>(ij + 2 * static_cast<std::ptrdiff_t>(k1));
+    // Lane 6 carries the tail before the first arc: none at arc 0.
+    __m256i last =
+        _mm256_set1_epi32(k0 > 0 ? ij[2 * static_cast<std::ptrdiff_t>(k0) - 2] : INT_MIN);
+    __m256i down = _mm256_setzero_si256();
+    for (int b0 = k0, b1; b0 < k1; b0 = b1) {
+        b1 = k1 - b0 < kBlock ? k1 : b0 + kBlock;
+        const int *p = ij + 2 * static_cast<std::ptrdiff_t>(b0);
+        const int *const end = ij + 2 * static_cast<std::ptrdiff_t>(b1);
+        __m256i high0 = _mm256_setzero_si256(), high1 = high0, high2 = high0, high3 = high0;
+        for (; end - p >= 32; p += 32) {
+            const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(p) + kAhead;
+            if (ahead < stop) {
+                _mm_prefetch(reinterpret_cast<const char *>(ahead), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(ahead + 64), _MM_HINT_T0);
+            }
+            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 8));
+            const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 16));
+            const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 24));
+            high0 = _mm256_max_epu32(high0, v0);
+            high1 = _mm256_max_epu32(high1, v1);
+            high2 = _mm256_max_epu32(high2, v2);
+            high3 = _mm256_max_epu32(high3, v3);
+            down = _mm256_or_si256(down, _mm256_cmpgt_epi32(arcs_before(v0, last), v0));
+            down = _mm256_or_si256(down, _mm256_cmpgt_epi32(arcs_before(v1, v0), v1));
+            down = _mm256_or_si256(down, _mm256_cmpgt_epi32(arcs_before(v2, v1), v2));
+            down = _mm256_or_si256(down, _mm256_cmpgt_epi32(arcs_before(v3, v2), v3));
+            last = v3;
+        }
+        for (; p < end; p += 8) {
+            // The last vectors of the range; a short one holds zeros past
+            // the end, in range and not compared.
+            const __m256i lanes = _mm256_cmpgt_epi32(
+                _mm256_set1_epi32(static_cast<int>(end - p)), lane_numbers);
+            const __m256i v = _mm256_maskload_epi32(p, lanes);
+            high0 = _mm256_max_epu32(high0, v);
+            down = _mm256_or_si256(
+                down, _mm256_and_si256(lanes, _mm256_cmpgt_epi32(arcs_before(v, last), v)));
+            last = v;
+        }
+        const __m256i high =
+            _mm256_max_epu32(_mm256_max_epu32(high0, high1), _mm256_max_epu32(high2, high3));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(high, top), top)) != -1)
+            return {b0 + first_arc_out_of_range(ij + 2 * static_cast<std::ptrdiff_t>(b0), nnodes,
+                                                b1 - b0),
+                    false};
+    }
+    return {-1, _mm256_testz_si256(down, tails) != 0};
 }
 
 #endif
@@ -126,8 +195,14 @@ TAVO_AVX512 ArcListScan avx512_scan(const int *ij, int nnodes, int k0, int k1)
 ArcListScan scan_arcs(const int *ij, int nnodes, int k0, int k1)
 {
 #if defined(__x86_64__)
-    if (tavo_fast_isa() == TAVO_FAST_AVX512)
+    switch (tavo_fast_isa()) {
+    case TAVO_FAST_AVX512:
         return avx512_scan(ij, nnodes, k0, k1);
+    case TAVO_FAST_AVX2:
+        return avx2_scan(ij, nnodes, k0, k1);
+    default:
+        break;
+    }
 #endif
     return portable_scan(ij, nnodes, k0, k1);
 }

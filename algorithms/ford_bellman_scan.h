@@ -5,16 +5,16 @@
 namespace tavolib::paths {
 
 // What one read of the arc list tells: the first arc with a node outside
-// 0..nnodes-1 (-1 when none) and whether the tails never decrease (only
-// meaningful when first_bad is -1).
+// 0..nnodes-1 (-1 when none) and whether the tails never decrease (false
+// whenever first_bad is not -1: the read stops there).
 struct ArcListScan {
     int first_bad;
     bool sorted_by_tail;
 };
 
 // Arcs k0..k1-1, their tails also against the tail of arc k0-1 when
-// k0 > 0.  AVX-512 where the fast kernels run on it, else portable loops;
-// both give the same answer.  0 < nnodes, 0 <= k0 <= k1.
+// k0 > 0.  AVX-512 or AVX2 where the fast kernels run on it, else
+// portable loops; all give the same answer.  0 < nnodes, 0 <= k0 <= k1.
 ArcListScan scan_arcs(const int *ij, int nnodes, int k0, int k1);
 
 } // namespace tavolib::paths

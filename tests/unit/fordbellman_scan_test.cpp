@@ -1,7 +1,8 @@
-// FordBellman's check of the arc list on every instruction set: the first
-// arc with a node out of range and whether the list is sorted by tail, as
-// the plain loops say, with the fault at every edge of the vector loop
-// (8 and 16 arcs), of a block (2048 arcs) and of a short last vector.
+// FordBellman's check of the arc list on every instruction set the machine
+// has: the first arc with a node out of range and whether the list is
+// sorted by tail, as the plain loops say, with the fault at every edge of
+// a vector (4 arcs for AVX2, 8 for AVX-512), of a step of the loop (16
+// arcs), of a block (2048 arcs) and of a short last vector.
 #include "algorithms/ford_bellman_scan.h"
 #include "algorithms/karp_arc_list.h"
 
@@ -22,14 +23,14 @@ using tavolib::paths::scan_arcs;
 constexpr int kNodes = 5000;
 
 // The plain answer for arcs k0..k1-1, the tail of arc k0 compared with the
-// one before it when k0 > 0.
+// one before it when k0 > 0; a list with a bad arc counts as unsorted.
 ArcListScan plain_scan(const std::vector<int> &ij, int nnodes, int k0, int k1)
 {
     const int bad = tavolib::paths::first_arc_out_of_range(ij.data() + 2 * k0, nnodes, k1 - k0);
     bool sorted = true;
     for (int k = k0 > 0 ? k0 : 1; k < k1; ++k)
         sorted = sorted && ij[2 * k] >= ij[2 * k - 2];
-    return {bad < 0 ? -1 : k0 + bad, sorted};
+    return {bad < 0 ? -1 : k0 + bad, bad < 0 && sorted};
 }
 
 // narcs arcs sorted by tail, tails rising slowly from 0 (with repeats),
@@ -54,7 +55,8 @@ struct Change {
 
 TEST(FordBellmanScan, EveryInstructionSetGivesThePlainAnswer)
 {
-    const int lengths[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 2047, 2048, 2049, 2 * 2048 + 21};
+    const int lengths[] = {0,  1,  2,  3,  4,    5,    7,    8,   9,
+                           15, 16, 17, 31, 2047, 2048, 2049, 2 * 2048 + 21};
     const int bad_values[] = {-1, kNodes, INT_MIN, INT_MAX};
     fastfix::EachIsa isas;
     int compared = 0, bad_found = 0, unsorted_found = 0;
@@ -62,8 +64,8 @@ TEST(FordBellmanScan, EveryInstructionSetGivesThePlainAnswer)
         // Arcs where a vector, a block, a stretch below or the list begins
         // or ends.
         std::vector<int> places;
-        for (int k : {0, 1, 6, 7, 8, 9, 15, 16, 17, 2046, 2047, 2048, 2049, narcs / 3, narcs / 2,
-                      narcs - 2, narcs - 1})
+        for (int k : {0, 1, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 2046, 2047, 2048, 2049, narcs / 3,
+                      narcs / 2, narcs - 2, narcs - 1})
             if (k >= 0 && k < narcs)
                 places.push_back(k);
         // Each case: the changes, applied in turn to the sorted list.
@@ -104,9 +106,7 @@ TEST(FordBellmanScan, EveryInstructionSetGivesThePlainAnswer)
                                  std::to_string(changes.empty() ? -1 : changes[0].at));
                     const ArcListScan got = scan_arcs(ij.data(), kNodes, k0, k1);
                     EXPECT_EQ(got.first_bad, want.first_bad);
-                    if (want.first_bad < 0) {
-                        EXPECT_EQ(got.sorted_by_tail, want.sorted_by_tail);
-                    }
+                    EXPECT_EQ(got.sorted_by_tail, want.sorted_by_tail);
                     ++compared;
                 }
                 bad_found += want.first_bad >= 0;
