@@ -271,11 +271,8 @@ void insert(int *ma, int *na, double *ar, double *as, int *inda, int *i, int *ni
 
 } // namespace
 
-extern "C" void mpdspis_(int *ma, int *na, double *a, int *nela, int *inda, int *i, int *ni, int *j,
-                         int *nj, int *mb, int *nb, double *b, int *mr, int *nr, double *r,
-                         int *nelr, int *indr, int *ierr) {
-    (void)nela;
-    // The record, built in place: kernels allocate nothing.
+void tavo::sparse::write_insertion_record() {
+    // Built in place: kernels allocate nothing.
     static const char label[] = " PCZERO in mpdspis=";
     char line[sizeof label + 64];
     std::memcpy(line, label, sizeof label - 1);
@@ -283,6 +280,13 @@ extern "C" void mpdspis_(int *ma, int *na, double *a, int *nela, int *inda, int 
     const int written = dlistfmt_(&zero, line + sizeof label - 1, sizeof line - sizeof label + 1);
     int io = 0, unit = 6;
     basout_(&io, &unit, line, sizeof label - 1 + written);
+}
+
+extern "C" void mpdspis_(int *ma, int *na, double *a, int *nela, int *inda, int *i, int *ni, int *j,
+                         int *nj, int *mb, int *nb, double *b, int *mr, int *nr, double *r,
+                         int *nelr, int *indr, int *ierr) {
+    (void)nela;
+    tavo::sparse::write_insertion_record();
     insert(ma, na, a, nullptr, inda, i, ni, j, nj, mb, nb, b, nullptr, mr, nr, r, nullptr, nelr,
            indr, ierr, Rule{true, false});
 }

@@ -26,6 +26,11 @@ struct Rows {
     Rows(int m_, const int *ind) : count(ind), column(ind + m_), m(m_) {}
 };
 
+// The record every real insertion writes first (mpdspis_, and the
+// gateway's insertion in place, which must print what the kernel would):
+// " PCZERO in mpdspis=" and PCZERO, through the host's output.
+void write_insertion_record();
+
 // The zeroed scratch of the sparse product's workers (std::calloc; freed
 // with std::free).  Tests replace it to make it fail: the product then
 // runs on one thread.

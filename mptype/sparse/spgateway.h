@@ -117,5 +117,14 @@ int spop_compare(SpCall &call, bool equality);
 // Extraction reads its own operands (indices need not be matrices).
 int spop_extract(SpCall &call);
 int spop_insert(SpCall &call);
+// A(i, j) = B changed where A, a real sparse max-plus matrix held by
+// reference, lies: i (ni numbers) and j (nj) list rows and columns
+// within A's shape, B is a real full mb x nb block (1 x 1: one value for
+// every position).  The result and the record printed are mpdspis_'s;
+// the call ends with the in-place marker.  False, with nothing written,
+// printed or reported, when A's slot or the scratch from integer
+// position work_int lacks room: the copying route then decides.
+bool insert_in_place(const SpCall &call, const SpOperand &a, const int *row_list, int ni,
+                     const int *col_list, int nj, const double *b, int mb, int nb, int work_int);
 
 } // namespace tavo

@@ -224,12 +224,76 @@ bool written_positions(const std::vector<Value> &operands, int rows, int cols,
     return true;
 }
 
+// The first and the last row (0-based) index operand i names, when it
+// lists whole numbers within 1..rows.
+bool named_rows(const Value &i, int rows, int &low, int &high) {
+    if (i.kind != Kind::Matrix || i.type != 1 || i.complex || i.rows < 0 || i.re.empty())
+        return false;
+    low = rows;
+    high = -1;
+    for (double x : i.re) {
+        if (!(x >= 1 && x <= double(rows)) || x != double(std::int64_t(x)))
+            return false;
+        low = std::min(low, int(x) - 1);
+        high = std::max(high, int(x) - 1);
+    }
+    return true;
+}
+
+// After A(i, j) = B changed a sparse target in place (its shape kept):
+// only the entries of the rows from the first to the last that i names
+// are copied from the slot, and every entry after them when the count
+// changed.  What is copied is checked first, so the target changes only
+// once it is known good; false when the slot is not read this way (the
+// whole slot is then read).
+bool mirror_sparse(int il, const OperatorCall &call) {
+    Value &t = *call.target;
+    const std::int64_t ints = 2 * std::int64_t(stack_.size);
+    int low = 0, high = 0;
+    if (!parkable_sparse(t) || call.operands.size() != 3 || std::int64_t(il) + 4 > ints ||
+        istk(il) != 261 || istk(il + 1) != t.rows || istk(il + 2) != t.cols || istk(il + 3) != 0 ||
+        !named_rows(call.operands[0], t.rows, low, high))
+        return false;
+    const std::int64_t nel = istk(il + 4), counts = std::int64_t(il) + 5, columns = counts + t.rows;
+    const std::int64_t values = sadr(columns + nel);
+    if (nel < 0 || columns + nel - 1 > ints || values + nel - 1 > std::int64_t(stack_.size))
+        return false;
+    std::int64_t start = 0, before = 0, after = 0;
+    for (int r = 0; r < low; ++r)
+        start += t.row_count[std::size_t(r)];
+    for (int r = low; r <= high; ++r) {
+        const int c = istk(counts + r);
+        if (c < 0)
+            return false;
+        before += t.row_count[std::size_t(r)];
+        after += c;
+    }
+    const std::int64_t nel_before = std::int64_t(t.col_index.size());
+    if (after - before != nel - nel_before)
+        return false;
+    const std::int64_t end = nel == nel_before ? start + after : nel;
+    for (std::int64_t e = start; e < end; ++e) {
+        const int j = istk(columns + e);
+        if (j < 1 || j > t.cols)
+            return false;
+    }
+    for (int r = low; r <= high; ++r)
+        t.row_count[std::size_t(r)] = istk(counts + r);
+    t.col_index.resize(std::size_t(nel));
+    t.re.resize(std::size_t(nel));
+    std::copy(&istk(columns + start), &istk(columns + end), t.col_index.begin() + start);
+    std::copy(&stk(values + start), &stk(values + end), t.re.begin() + start);
+    return true;
+}
+
 // After an insertion in place: the named slot into the target.  When the
 // slot kept the target's shape and the written positions are known, only
 // those are copied; otherwise the whole slot is read.
 void read_back(int named, const OperatorCall &call, const std::string &who) {
     Value &target = *call.target;
     const int il = header_of(named, who);
+    if (mirror_sparse(il, call))
+        return;
     std::vector<std::int64_t> written;
     const bool same_shape = parkable(target) && il + 3 <= 2 * std::int64_t(stack_.size) && istk(il) == 257 &&
                             istk(il + 1) == target.rows && istk(il + 2) == target.cols && istk(il + 3) == 0 &&
@@ -292,6 +356,21 @@ void crowded_named_area(std::int64_t wanted, const std::vector<const Value *> &k
         evict_parked_except(keep);
 }
 
+// Positions an insertion names (a colon counts the target's extent),
+// at most 2^40.
+std::int64_t named_positions(const OperatorCall &call) {
+    const Value &t = *call.target;
+    const std::size_t n = call.operands.empty() ? 0 : call.operands.size() - 1;
+    std::int64_t count = 1;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Value &i = call.operands[k];
+        const std::int64_t extent = n == 1 ? t.numel() : k == 0 ? t.rows : t.cols;
+        count = std::min(count * std::max<std::int64_t>(i.is_identity_shaped() ? extent : i.numel(), 0),
+                         std::int64_t(1) << 40);
+    }
+    return count;
+}
+
 // Lays the operands of one call (the matrix of an insertion or an
 // extraction as a named variable) and runs it.  `grown`: the insertion's
 // target was just widened, so its slot gets room to grow again in place.
@@ -300,15 +379,24 @@ std::optional<Value> lay_and_finish(CallFrame &frame, int (*gateway)(void), int 
     int named = 0;
     std::int64_t laid = values_doubles(call.operands) + 2 * std::int64_t(call.operands.size());
     const Value *matrix = code == 2 ? call.target : code == 3 ? call.source : nullptr;
+    // A widened target, and a sparse one (an entry more shifts the ones
+    // after it), get room to grow where they lie.
+    const bool room_to_grow = code == 2 && (grown || parkable_sparse(*call.target));
     if (matrix != nullptr && !is_parked(*matrix)) {
         laid += value_doubles(*matrix);
-        crowded_named_area(laid + (grown ? value_doubles(*matrix) : 0), {matrix});
+        crowded_named_area(laid + (room_to_grow ? value_doubles(*matrix) : 0), {matrix});
     }
     room_for(laid);
     if (code == 2) {
-        // Room to double, from at most half of what the call leaves free.
-        const std::int64_t left = std::int64_t(free_end()) - variable_start(vstk_.stack_top + 1) - laid;
-        const std::int64_t spare = grown ? std::min(value_doubles(*call.target), left / 2) : 0;
+        // Room to double, from at most half of what the call leaves free;
+        // a sparse target's only from room a new result of the copying
+        // route (the target and the block once more) would not need, so
+        // no insertion lacks room it had before.
+        const std::int64_t size = value_doubles(*call.target);
+        std::int64_t left = std::int64_t(free_end()) - variable_start(vstk_.stack_top + 1) - laid;
+        if (room_to_grow && !grown)
+            left -= size + 2 * (values_doubles(call.operands) + named_positions(call)) + 16;
+        const std::int64_t spare = room_to_grow ? std::max<std::int64_t>(0, std::min(size, left / 2)) : 0;
         if (is_parked(*call.target)) {
             named = take_parked(*call.target);
         } else {

@@ -88,7 +88,8 @@ int header_of(int k, const std::string &who = "");
 
 // ---- the parked variables ---------------------------------------------
 // Dense real max-plus matrices that an insertion changed in place, an
-// extraction read, or an operator read by reference stay laid at the top
+// extraction read, or an operator read by reference, and sparse real
+// max-plus ones an insertion changed in place, stay laid at the top
 // of the arena after the call (at most 8, one run of slots from the end of
 // the arena down), so that the next call on them passes a reference
 // instead of laying the whole matrix again.  A named Value and its parked
@@ -100,6 +101,9 @@ int header_of(int k, const std::string &who = "");
 
 // True when v is a value that can be parked (dense, real, max-plus).
 bool parkable(const Value &v);
+// True when v is a sparse real max-plus matrix: parked as the target of
+// an insertion changed in place (never passed by reference otherwise).
+bool parkable_sparse(const Value &v);
 // True when v is a parked variable, in step with the arena.
 bool is_parked(const Value &v);
 // Makes the parked copies the named variables of this call (the highest

@@ -1,7 +1,8 @@
 // parked.cpp -- the matrices left laid on the arena between calls
 // (arena.h, the parked variables): which Values they are in step with,
 // taking them as a call's named variables, keeping, widening, forgetting
-// and evicting them.
+// and evicting them.  Dense real max-plus matrices and, as insertion
+// targets, sparse real max-plus ones.
 #include "vembra/core/arena.h"
 
 #include "host/libvembra.h"
@@ -17,6 +18,7 @@ namespace {
 // stamp, data buffer and shape).  Entry i is named variable
 // VEMBRA_MAXVARS - 1 - i whenever a call takes them; a slot whose value
 // went stale stays as a hole (stamp 0) until the ones below it go too.
+// A sparse value is also known by its column indices and their count.
 struct Parked {
     int start = 0; // double position of its header
     int end = 0;   // double position after it
@@ -24,6 +26,8 @@ struct Parked {
     const double *data = nullptr;
     int rows = 0;
     int cols = 0;
+    const int *index = nullptr;
+    std::size_t entries = 0;
 };
 constexpr int kMaxParked = 8;
 struct ParkedSet {
@@ -52,13 +56,15 @@ void trim_parked() {
         parked.taken = false;
 }
 
+bool keepable(const Value &v) { return parkable(v) || parkable_sparse(v); }
+
 int parked_index(const Value &v) {
-    if (!parked_valid() || !parkable(v))
+    if (!parked_valid() || !keepable(v))
         return -1;
     for (int i = 0; i < parked.count; ++i) {
         const Parked &p = parked.at[i];
         if (p.stamp != 0 && v.park_stamp == p.stamp && v.re.data() == p.data && v.rows == p.rows &&
-            v.cols == p.cols)
+            v.cols == p.cols && v.col_index.data() == p.index && v.col_index.size() == p.entries)
             return i;
     }
     return -1;
@@ -69,6 +75,11 @@ int parked_index(const Value &v) {
 bool parkable(const Value &v) {
     return v.kind == Kind::Matrix && v.type == 257 && !v.complex && v.rows >= 0 && v.cols >= 0 &&
            std::int64_t(v.re.size()) == std::int64_t(v.rows) * v.cols;
+}
+
+bool parkable_sparse(const Value &v) {
+    return v.kind == Kind::Sparse && v.type == 261 && !v.complex && v.rows >= 0 && v.cols >= 0 &&
+           v.row_count.size() == std::size_t(v.rows) && v.re.size() == v.col_index.size();
 }
 
 bool has_parked() { return parked_valid(); }
@@ -115,13 +126,13 @@ void park_named(int k, const Value &v) {
     if (!parked_valid())
         parked = ParkedSet();
     const int i = VEMBRA_MAXVARS - 1 - k;
-    if (k < vstk_.stack_bottom || i < 0 || i >= kMaxParked || !parkable(v)) {
+    if (k < vstk_.stack_bottom || i < 0 || i >= kMaxParked || !keepable(v)) {
         forget_parked(k);
         return;
     }
     // The slot as the plug-in left it must hold v's header and data.
     const std::int64_t start = variable_start(k), end = variable_start(k + 1);
-    if (start < 1 || end > std::int64_t(stack_.size) + 1 || end - start < 2 + std::int64_t(v.re.size())) {
+    if (start < 1 || end > std::int64_t(stack_.size) + 1 || end - start < value_doubles(v)) {
         forget_parked(k);
         return;
     }
@@ -131,8 +142,9 @@ void park_named(int k, const Value &v) {
     // Slots between the run and k (named in this call, not kept) become holes.
     for (int j = parked.count; j < i; ++j)
         parked.at[j] = Parked{variable_start(VEMBRA_MAXVARS - 1 - j), variable_start(VEMBRA_MAXVARS - j), 0,
-                              nullptr, 0, 0};
-    parked.at[i] = Parked{int(start), int(end), ++last_stamp, v.re.data(), v.rows, v.cols};
+                              nullptr, 0, 0, nullptr, 0};
+    parked.at[i] = Parked{int(start), int(end), ++last_stamp, v.re.data(), v.rows, v.cols,
+                          v.col_index.data(), v.col_index.size()};
     if (parked.count < i + 1)
         parked.count = i + 1;
     v.park_stamp = parked.at[i].stamp;

@@ -361,10 +361,11 @@ Value Interpreter::index_value(const Value &base, std::vector<Value> idx) {
 
 namespace {
 
-// x(i) = v and x(i, j) = v on a named full max-plus matrix: the gateway
-// changes x itself (x is not copied first) and only on success.
+// x(i) = v and x(i, j) = v on a named max-plus matrix, full or sparse:
+// the gateway changes x itself (x is not copied first) and only on
+// success.
 bool insert_maxplus_in_place(Value &x, const std::vector<Value> &idx, const Value &v) {
-    if (x.kind != Kind::Matrix || !x.is_maxplus()) return false;
+    if ((x.kind != Kind::Matrix && x.kind != Kind::Sparse) || !x.is_maxplus()) return false;
     OperatorCall call;
     call.code = kOpInsert;
     for (auto &i : idx) call.operands.push_back(index_operand(i));
