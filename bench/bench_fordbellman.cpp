@@ -5,8 +5,11 @@
 // weights negated.  Arcs are listed by tail, the order in which Boost's
 // adjacency list sweeps them, so all three relax in the same order.  Also
 // LEMON with its digraph built in the timing (both then take an arc list),
-// and one read and one copy of the arc list: what memory allows a core.
+// and one read and one copy of the arc list: what memory allows a core;
+// and FordBellman on each instruction set the processor has.  Rows that
+// found the same paths show the same dist_sum and pred_digest.
 #include "tavolib.h"
+#include "linalg/fast/dense_kernels.h"
 
 // Boost's edge iterators trip GCC's maybe-uninitialized analysis inside
 // Boost's own headers, and GCC 12's AVX-512 intrinsics pass an "undefined"
@@ -33,6 +36,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -135,9 +139,25 @@ int start_node(const ArcList &g, bool few)
     return start;
 }
 
-const char *family(bool few) { return few ? "about 100 nodes reachable" : "every node reachable"; }
+std::string family(bool few) { return few ? "about 100 nodes reachable" : "every node reachable"; }
 
-void BM_FordBellman(benchmark::State &state)
+// A digest of the predecessor of every reached node (the start node its
+// own), below 10^6 so that the counter shows it whole: rows that found the
+// same predecessors show the same digest.
+template <class Reached, class Pred>
+double pred_digest(int n, Reached reached, Pred pred_of)
+{
+    constexpr std::uint64_t kMod = 999983, kMul = 1000003;
+    std::uint64_t h = 0;
+    for (int x = 0; x < n; ++x)
+        if (reached(x))
+            h = ((h * kMul + static_cast<std::uint64_t>(x)) % kMod * kMul +
+                 static_cast<std::uint64_t>(pred_of(x))) %
+                kMod;
+    return static_cast<double>(h);
+}
+
+void run_fordbellman(benchmark::State &state, const std::string &label)
 {
     const ArcList &g = dag_input(static_cast<int>(state.range(0)));
     const bool few = state.range(1) != 0;
@@ -145,7 +165,7 @@ void BM_FordBellman(benchmark::State &state)
     std::vector<double> dist(g.nnodes);
     std::vector<int> pred(g.nnodes);
     int passes = 0;
-    state.SetLabel(family(few));
+    state.SetLabel(family(few) + label);
     for (auto _ : state) {
         const int code = FordBellman(g.ij.data(), g.A.data(), g.nnodes, g.narcs(), s, dist.data(),
                                      pred.data(), &passes);
@@ -159,6 +179,28 @@ void BM_FordBellman(benchmark::State &state)
         if (d > -INFINITY)
             sum += d;
     state.counters["dist_sum"] = sum;
+    state.counters["pred_digest"] = pred_digest(
+        g.nnodes, [&](int x) { return dist[x] > -INFINITY; }, [&](int x) { return pred[x]; });
+}
+
+void BM_FordBellman(benchmark::State &state) { run_fordbellman(state, ""); }
+
+// The same with the check of the arc list (and the kernels) on the
+// instruction set of the third argument (TAVO_FAST_PORTABLE, _AVX2 or
+// _AVX512), skipped where the processor lacks it.
+void BM_FordBellman_Isa(benchmark::State &state)
+{
+    const int want = static_cast<int>(state.range(2));
+    const int saved = tavo_fast_isa();
+    if (tavo_fast_select_isa(want) != want) {
+        tavo_fast_select_isa(saved);
+        state.SkipWithError("instruction set not supported here");
+        return;
+    }
+    run_fordbellman(state, want == TAVO_FAST_AVX512 ? ", AVX-512"
+                           : want == TAVO_FAST_AVX2 ? ", AVX2"
+                                                    : ", portable");
+    tavo_fast_select_isa(saved);
 }
 
 using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS,
@@ -209,6 +251,9 @@ void BM_Lemon_BellmanFord(benchmark::State &state)
         if (bf.reached(lg.nodes[x]))
             sum -= bf.dist(lg.nodes[x]);
     state.counters["dist_sum"] = sum;
+    state.counters["pred_digest"] = pred_digest(
+        g.nnodes, [&](int x) { return bf.reached(lg.nodes[x]); },
+        [&](int x) { return x == s ? s : lg.digraph.id(bf.predNode(lg.nodes[x])); });
 }
 
 // The same, with LEMON's digraph built from the arc list in the timing, as
@@ -287,6 +332,10 @@ void BM_CopyArcList(benchmark::State &state)
 BENCHMARK(BM_FordBellman)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_FordBellman)->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_FordBellman)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FordBellman_Isa)
+    ->ArgsProduct({{1000000}, {1}, {TAVO_FAST_PORTABLE, TAVO_FAST_AVX2, TAVO_FAST_AVX512}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 BENCHMARK(BM_Boost_BellmanFord)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Boost_BellmanFord)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Lemon_BellmanFord)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
