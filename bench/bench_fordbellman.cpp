@@ -277,7 +277,8 @@ void BM_Lemon_BellmanFord_Built(benchmark::State &state)
 // as unsigned, the least FordBellman's check must find, each line asked
 // for 16 KB ahead as the check does) and copied once.  On one core a list
 // past the caches costs at least the first row, whatever else the call
-// does.
+// does.  The second argument chooses AVX-512 (TAVO_FAST_AVX512) or AVX2,
+// as the check has it.
 #if defined(__x86_64__)
 __attribute__((target("avx512f"))) unsigned largest_number(const int *ij, std::size_t count)
 {
@@ -296,18 +297,46 @@ __attribute__((target("avx512f"))) unsigned largest_number(const int *ij, std::s
         high = std::max(high, static_cast<unsigned>(ij[x]));
     return high;
 }
+
+__attribute__((target("avx2"))) unsigned largest_number_avx2(const int *ij, std::size_t count)
+{
+    __m256i high0 = _mm256_setzero_si256(), high1 = high0, high2 = high0, high3 = high0;
+    std::size_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        if (x + 4096 + 32 <= count) {
+            _mm_prefetch(reinterpret_cast<const char *>(ij + x + 4096), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(ij + x + 4096 + 16), _MM_HINT_T0);
+        }
+        const auto *v = reinterpret_cast<const __m256i *>(ij + x);
+        high0 = _mm256_max_epu32(high0, _mm256_loadu_si256(v));
+        high1 = _mm256_max_epu32(high1, _mm256_loadu_si256(v + 1));
+        high2 = _mm256_max_epu32(high2, _mm256_loadu_si256(v + 2));
+        high3 = _mm256_max_epu32(high3, _mm256_loadu_si256(v + 3));
+    }
+    alignas(32) unsigned lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(lanes),
+                       _mm256_max_epu32(_mm256_max_epu32(high0, high1),
+                                        _mm256_max_epu32(high2, high3)));
+    unsigned high = *std::max_element(lanes, lanes + 8);
+    for (; x < count; ++x)
+        high = std::max(high, static_cast<unsigned>(ij[x]));
+    return high;
+}
 #endif
 
 void BM_ReadArcList(benchmark::State &state)
 {
     const ArcList &g = dag_input(static_cast<int>(state.range(0)));
 #if defined(__x86_64__)
-    if (!__builtin_cpu_supports("avx512f")) {
-        state.SkipWithError("no AVX-512");
+    const bool avx512 = state.range(1) == TAVO_FAST_AVX512;
+    if (!(avx512 ? __builtin_cpu_supports("avx512f") : __builtin_cpu_supports("avx2"))) {
+        state.SkipWithError("instruction set not supported here");
         return;
     }
+    state.SetLabel(avx512 ? "AVX-512" : "AVX2");
     for (auto _ : state)
-        benchmark::DoNotOptimize(largest_number(g.ij.data(), g.ij.size()));
+        benchmark::DoNotOptimize(avx512 ? largest_number(g.ij.data(), g.ij.size())
+                                        : largest_number_avx2(g.ij.data(), g.ij.size()));
 #else
     state.SkipWithError("x86-64 only");
 #endif
@@ -341,7 +370,7 @@ BENCHMARK(BM_Boost_BellmanFord)->Arg(1000000)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_Lemon_BellmanFord)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Lemon_BellmanFord)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Lemon_BellmanFord_Built)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_ReadArcList)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ReadArcList)->ArgsProduct({{1000000}, {TAVO_FAST_AVX512, TAVO_FAST_AVX2}})->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_CopyArcList)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // About 30 s a run: once.
 BENCHMARK(BM_Lemon_BellmanFord)->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
