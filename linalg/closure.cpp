@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 extern "C" double scalar_star(double x) { return x > 0 ? INFINITY : 0.0; }
 
@@ -21,9 +20,9 @@ extern "C" double secure_max_add(double a, double b, double c, double d) {
 extern "C" void matrix_plus(const double *A, int n, double *C) {
     if (n <= 0) return;
     const std::size_t N = std::size_t(n);
-    if (C != A) std::memmove(C, A, N * N * sizeof(double));
-    // The fast sweep gives this loop's results; it declines NaN input.
-    if (tavo_fast_plus_closure(C, n) == 0) return;
+    // The fast sweep gives this loop's results; it declines NaN input,
+    // having copied A into C.
+    if (tavo_fast_plus_closure_of(A, C, n) == 0) return;
     for (std::size_t i = 0; i < N && !tavolib_stop_requested(); ++i) {
         // Taken once: the pivot's own entry may change during its sweep.
         const double s = scalar_star(C[i + i * N]);

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace tavo::fast {
@@ -84,17 +85,24 @@ Slabs outside_slabs(ptrdiff_t n, ptrdiff_t q, const double *x) {
             ptrdiff_t(reinterpret_cast<std::uintptr_t>(x) / sizeof(double) % kSlabUnit)};
 }
 
-// The rows (or columns) [x0, x1) of those outside the block [i0, i0 + q),
-// numbered as in for_slab (the rows before the block from 0, those
-// after it from i0), as at most two ranges of C's own indices.
+// Rows (or columns) of C numbered from 0 (positions): the `size`
+// indices from `start` on, but for a gap of `gap` indices at position
+// `at`: the rows outside a block, or outside two neighbouring blocks.
+struct Indices {
+    ptrdiff_t start, size, at, gap;
+};
+Indices outside(ptrdiff_t n, ptrdiff_t g0, ptrdiff_t g1) { return {0, n - (g1 - g0), g0, g1 - g0}; }
+
+// C's own indices of positions [x0, x1) of `ix`, as at most two ranges.
 struct Ranges {
     ptrdiff_t lo[2], hi[2];
     int count = 0;
 };
-Ranges outside_ranges(ptrdiff_t x0, ptrdiff_t x1, ptrdiff_t i0, ptrdiff_t q) {
+Ranges ranges_of(const Indices &ix, ptrdiff_t x0, ptrdiff_t x1) {
     Ranges r;
-    if (x0 < i0) r.lo[r.count] = x0, r.hi[r.count++] = std::min(x1, i0);
-    if (x1 > i0) r.lo[r.count] = std::max(x0, i0) + q, r.hi[r.count++] = x1 + q;
+    const ptrdiff_t a = std::min(x1, ix.at), b = std::max(x0, ix.at);
+    if (x0 < a) r.lo[r.count] = ix.start + x0, r.hi[r.count++] = ix.start + a;
+    if (b < x1) r.lo[r.count] = ix.start + b + ix.gap, r.hi[r.count++] = ix.start + x1 + ix.gap;
     return r;
 }
 
@@ -109,29 +117,34 @@ void for_slab(const Slabs &slabs, ptrdiff_t s, ptrdiff_t i0, ptrdiff_t q, F &&fn
     // Positions [lo, hi) among the rows outside.
     const ptrdiff_t lo = start(s), hi = s + 1 == slabs.count ? slabs.outside : start(s + 1);
     if (hi <= lo) return;
-    const Ranges r = outside_ranges(lo, hi, i0, q);
+    const Ranges r = ranges_of(outside(slabs.outside + q, i0, i0 + q), lo, hi);
     for (int k = 0; k < r.count; ++k) fn(r.lo[k], r.hi[k]);
 }
 
-// Every entry off the block's rows and columns takes the block's q pivots
-// in order: C = max(C, Sc (x) Sr) by the closure's rule, Sc the saved
-// columns (n x q, sc[t*n + j]) and Sr the saved rows (q x n, sr[t*n + k]),
-// run as the packed product with the rule's order of the maximum.
-void update_rest(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
-                 const double *sc, const double *sr) {
-    const ptrdiff_t outside = n - q;
-    if (outside <= 0) return;
-    for_blocks(n >= kParallelOrder, outside, outside, q,
-               [&](ptrdiff_t r0, ptrdiff_t r1, ptrdiff_t c0, ptrdiff_t c1) {
-                   const Ranges rows = outside_ranges(r0, r1, i0, q);
-                   const Ranges cols = outside_ranges(c0, c1, i0, q);
-                   for (int u = 0; u < cols.count; ++u)
-                       for (int v = 0; v < rows.count; ++v)
-                           blocked_mmul(kern.mmul_keep, Start::Load, rows.hi[v] - rows.lo[v],
-                                        cols.hi[u] - cols.lo[u], q, sc + rows.lo[v], 1, n,
-                                        sr + cols.lo[u], n, 1, C + rows.lo[v] + cols.lo[u] * n,
-                                        1, n);
-               });
+// Entries of C at rows x cols taking a block's q pivots in order:
+// C = max(C, Sc (x) Sr) by the closure's rule, Sc the saved columns
+// (n x q, sc[t*n + j]) and Sr the saved rows (q x n, sr[t*n + k]), run as
+// the packed product with the rule's order of the maximum, in the blocks
+// of `grid` (over positions), each a part for the threads.
+struct Fold {
+    Indices rows, cols;
+    BlockGrid grid;
+};
+Fold make_fold(bool parallel, const Indices &rows, const Indices &cols, ptrdiff_t q) {
+    return {rows, cols, block_grid(parallel ? thread_count() : 1, rows.size, cols.size, q)};
+}
+
+void fold_part(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t q, const double *sc,
+               const double *sr, const Fold &fold, ptrdiff_t index) {
+    ptrdiff_t r0, r1, c0, c1;
+    fold.grid.block(index, r0, r1, c0, c1);
+    if (r1 <= r0 || c1 <= c0) return;
+    const Ranges rows = ranges_of(fold.rows, r0, r1), cols = ranges_of(fold.cols, c0, c1);
+    for (int u = 0; u < cols.count; ++u)
+        for (int v = 0; v < rows.count; ++v)
+            blocked_mmul(kern.mmul_keep, Start::Load, rows.hi[v] - rows.lo[v],
+                         cols.hi[u] - cols.lo[u], q, sc + rows.lo[v], 1, n, sr + cols.lo[u], n,
+                         1, C + rows.lo[v] + cols.lo[u] * n, 1, n);
 }
 
 // Folds pivots [t0, t1) of the block into C(r0..r1-1, k0..k1-1), each
@@ -227,86 +240,209 @@ void sweep_own_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, 
         kern.block_rows(C + i0 + (i0 + t) * n, n, 1, rot, sr + i0 + t, n, top, t, kBlockRows);
 }
 
-// Pivots [i0, i0 + q): the block's own q x q entries pivot by pivot, which
-// gives each pivot's star and row there; then, in one round of the
-// threads, the block's columns over the other rows (shared by rows) and
-// the block's rows over the other columns (shared by columns), column by
-// column through the q pivots; the snapshots sc (columns) and sr (rows,
-// + 0.0) are taken on the way.  Then the rest (update_rest).  Each entry still
-// takes the pivots in order, and reads the pivot's column and row as the
-// plain sweep does, or as the snapshots hold them, which differs only in
-// ways the updates cannot see (the reason above).
-void sweep_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
-                 double *sc, double *sr, double *rot) {
-    const ptrdiff_t i1 = i0 + q;
+// One block of pivots [i0, i0 + q) and its snapshots: the pivots'
+// columns (sc) and rows (sr, + 0.0), each q x n.
+struct Block {
+    ptrdiff_t i0, q;
+    double *sc, *sr;
     bool top[kPivots];
+    // Whether a star or a snapshot is plus infinity: the rest then goes by
+    // the exact rule instead of the product.
+    bool lifted;
+    ptrdiff_t i1() const { return i0 + q; }
+};
+
+// True when a snapshot of positions [x0, x1) (rows of sc or columns of
+// sr) holds plus infinity.
+bool has_top(const Block &b, ptrdiff_t n, const double *x, ptrdiff_t x0, ptrdiff_t x1) {
+    for (ptrdiff_t t = 0; t < b.q; ++t)
+        if (!no_plus_infinity(x + t * n + x0, x1 - x0)) return true;
+    return false;
+}
+
+// The block's own q x q entries pivot by pivot, which gives each pivot's
+// star and row there; sets b.lifted from them.
+void sweep_own(const Kernels &kern, double *C, ptrdiff_t n, Block &b, double *rot) {
+    const ptrdiff_t i0 = b.i0, i1 = b.i1(), q = b.q;
     if (kern.block_rows && q == kBlockRows)
-        sweep_own_block(kern, C, n, i0, sc, sr, rot, top);
+        sweep_own_block(kern, C, n, i0, b.sc, b.sr, rot, b.top);
     else
         for (ptrdiff_t t = 0; t < q; ++t) {
             const ptrdiff_t i = i0 + t;
-            top[t] = C[i + i * n] > 0;
-            std::copy(C + i0 + i * n, C + i1 + i * n, sc + t * n + i0);
+            b.top[t] = C[i + i * n] > 0;
+            std::copy(C + i0 + i * n, C + i1 + i * n, b.sc + t * n + i0);
             for (ptrdiff_t k = i0; k < i1; ++k) {
-                sr[t * n + k] = C[i + k * n] + 0.0;
-                pivot_column(kern, C + i0 + k * n, C + i0 + i * n, q, sr[t * n + k], top[t]);
+                b.sr[t * n + k] = C[i + k * n] + 0.0;
+                pivot_column(kern, C + i0 + k * n, C + i0 + i * n, q, b.sr[t * n + k],
+                             b.top[t]);
             }
         }
-    // Whether the rest may run as the product: no star of plus infinity,
-    // no plus infinity in the snapshots.  Each part checks the snapshots
-    // it has just written, while they are in its cache.
-    const auto has_top = [&](const double *x, ptrdiff_t x0, ptrdiff_t x1) {
-        for (ptrdiff_t t = 0; t < q; ++t)
-            if (!no_plus_infinity(x + t * n + x0, x1 - x0)) return true;
-        return false;
-    };
-    bool tops = has_top(sc, i0, i1) || has_top(sr, i0, i1);
-    for (ptrdiff_t t = 0; t < q; ++t) tops = tops || top[t];
-    std::atomic<bool> lifted{tops};
-    // The two panels read only what the block's own entries left and write
-    // apart, so they share one round of the threads.
-    const Slabs rows = outside_slabs(n, q, C), cols = outside_slabs(n, q, sr);
-    parallel_for(rows.count + cols.count, [&](ptrdiff_t s) {
-        if (s < rows.count)
-            for_slab(rows, s, i0, q, [&](ptrdiff_t r0, ptrdiff_t r1) {
-                sweep_block_columns(kern, C, n, i0, q, r0, r1, sc, sr, top);
-                if (has_top(sc, r0, r1)) lifted.store(true, std::memory_order_relaxed);
-            });
-        else
-            for_slab(cols, s - rows.count, i0, q, [&](ptrdiff_t c0, ptrdiff_t c1) {
-                sweep_block_rows(kern, C, n, i0, q, c0, c1, sc, sr, rot, top);
-                if (has_top(sr, c0, c1)) lifted.store(true, std::memory_order_relaxed);
-            });
-    });
-    const ptrdiff_t ranges[2][2] = {{0, i0}, {i1, n}};
-    if (!lifted.load()) {
-        update_rest(kern, C, n, i0, q, sc, sr);
-        return;
-    }
-    for (ptrdiff_t t = 0; t < q; ++t) {
+    b.lifted = has_top(b, n, b.sc, i0, i1) || has_top(b, n, b.sr, i0, i1);
+    for (ptrdiff_t t = 0; t < q; ++t) b.lifted = b.lifted || b.top[t];
+}
+
+// The block's columns over the other rows (shared by rows) and its rows
+// over the other columns (shared by columns), column by column through
+// the q pivots, the snapshots taken on the way: both read only what the
+// block's own entries left and write apart, so they share one round of
+// the threads.  Each part checks the snapshots it has just written for
+// plus infinity, while they are in its cache.
+struct Panels {
+    Slabs rows, cols;
+    ptrdiff_t count() const { return rows.count + cols.count; }
+};
+Panels panels_of(const Block &b, double *C, ptrdiff_t n) {
+    return {outside_slabs(n, b.q, C), outside_slabs(n, b.q, b.sr)};
+}
+// Entries [r0, r1) x [c0, c1) of C, but for those on the rows or columns of
+// block b, take b's pivots as the product (its rest, where the next
+// block's panels reach it).
+void fold_rest(const Kernels &kern, double *C, ptrdiff_t n, const Block &b, ptrdiff_t r0,
+               ptrdiff_t r1, ptrdiff_t c0, ptrdiff_t c1) {
+    const Indices rows = outside(n, b.i0, b.i1()), cols = outside(n, b.i0, b.i1());
+    const auto position = [&](ptrdiff_t x) { return x < b.i0 ? x : std::max(b.i0, x - b.q); };
+    const Ranges rr = ranges_of(rows, position(r0), position(r1));
+    const Ranges cr = ranges_of(cols, position(c0), position(c1));
+    for (int u = 0; u < cr.count; ++u)
+        for (int v = 0; v < rr.count; ++v)
+            blocked_mmul(kern.mmul_keep, Start::Load, rr.hi[v] - rr.lo[v], cr.hi[u] - cr.lo[u],
+                         b.q, b.sc + rr.lo[v], 1, n, b.sr + cr.lo[u], n, 1,
+                         C + rr.lo[v] + cr.lo[u] * n, 1, n);
+}
+
+// Part s of block b's panels; when `prev` is given, the part's entries
+// first take the previous block's pivots (its rest there).
+void panel_part(const Kernels &kern, double *C, ptrdiff_t n, const Block &b, const Block *prev,
+                const double *rot, const Panels &p, ptrdiff_t s, std::atomic<bool> &lifted) {
+    if (s < p.rows.count)
+        for_slab(p.rows, s, b.i0, b.q, [&](ptrdiff_t r0, ptrdiff_t r1) {
+            if (prev) fold_rest(kern, C, n, *prev, r0, r1, b.i0, b.i1());
+            sweep_block_columns(kern, C, n, b.i0, b.q, r0, r1, b.sc, b.sr, b.top);
+            if (has_top(b, n, b.sc, r0, r1)) lifted.store(true, std::memory_order_relaxed);
+        });
+    else
+        for_slab(p.cols, s - p.rows.count, b.i0, b.q, [&](ptrdiff_t c0, ptrdiff_t c1) {
+            if (prev) fold_rest(kern, C, n, *prev, b.i0, b.i1(), c0, c1);
+            sweep_block_rows(kern, C, n, b.i0, b.q, c0, c1, b.sc, b.sr, rot, b.top);
+            if (has_top(b, n, b.sr, c0, c1)) lifted.store(true, std::memory_order_relaxed);
+        });
+}
+
+// The block's own entries, then its panels.
+void start_block(const Kernels &kern, double *C, ptrdiff_t n, Block &b, double *rot) {
+    sweep_own(kern, C, n, b, rot);
+    std::atomic<bool> lifted{b.lifted};
+    const Panels p = panels_of(b, C, n);
+    parallel_for(p.count(),
+                 [&](ptrdiff_t s) { panel_part(kern, C, n, b, nullptr, rot, p, s, lifted); });
+    b.lifted = lifted.load();
+}
+
+// Every entry off the block's rows and columns through its pivots by the
+// exact rule, pivot by pivot (a snapshot or star of plus infinity).
+void rest_by_rule(const Kernels &kern, double *C, ptrdiff_t n, const Block &b) {
+    const ptrdiff_t ranges[2][2] = {{0, b.i0}, {b.i1(), n}};
+    for (ptrdiff_t t = 0; t < b.q; ++t)
         for (const auto &cols : ranges)
             for (ptrdiff_t k = cols[0]; k < cols[1]; ++k)
                 for (const auto &rows : ranges)
-                    pivot_column(kern, C + rows[0] + k * n, sc + t * n + rows[0],
-                                 rows[1] - rows[0], sr[t * n + k], top[t]);
+                    pivot_column(kern, C + rows[0] + k * n, b.sc + t * n + rows[0],
+                                 rows[1] - rows[0], b.sr[t * n + k], b.top[t]);
+}
+
+// The sweep, block after block.  Each entry takes the pivots in order, and
+// reads the pivot's column and row as the plain sweep does, or as the
+// snapshots hold them, which differs only in ways the updates cannot see
+// (the reason above).  The rest of block b (every entry off its rows and
+// columns) runs as the product with the next block's start overlapped:
+// the next block's own entries take b's pivots and then their own; then,
+// in one round of the threads, the next block's panels, each part giving
+// its entries b's pivots first, beside b's rest elsewhere, which the
+// panels do not touch.  So one round per block, in which the product
+// fills the time the panels' chains of pivots leave.
+void sweep(const Kernels &kern, double *C, ptrdiff_t n, double *scratch) {
+    const ptrdiff_t q0 = std::min(kPivots, n);
+    double *rot = scratch + 4 * q0 * n;
+    Block blocks[2];
+    blocks[0] = Block{0, q0, scratch, scratch + q0 * n, {}, false};
+    blocks[1] = Block{0, 0, scratch + 2 * q0 * n, scratch + 3 * q0 * n, {}, false};
+    const bool parallel = n >= kParallelOrder;
+    if (tavolib_stop_requested()) return;
+    start_block(kern, C, n, blocks[0], rot);
+    // A raised stop flag ends the sweep early; the caller discards C.
+    for (int cur = 0; !tavolib_stop_requested(); cur ^= 1) {
+        Block &b = blocks[cur], &next = blocks[cur ^ 1];
+        const ptrdiff_t i0 = b.i0, i1 = b.i1(), i2 = std::min(n, i1 + kPivots);
+        if (i1 == n) {
+            if (b.lifted) return rest_by_rule(kern, C, n, b);
+            const Fold rest = make_fold(parallel, outside(n, i0, i1), outside(n, i0, i1), b.q);
+            return parallel_for(rest.grid.count(), [&](ptrdiff_t s) {
+                fold_part(kern, C, n, b.q, b.sc, b.sr, rest, s);
+            });
+        }
+        next.i0 = i1;
+        next.q = i2 - i1;
+        if (b.lifted) {
+            rest_by_rule(kern, C, n, b);
+            start_block(kern, C, n, next, rot);
+            continue;
+        }
+        // The next block's own entries take this block's pivots first.
+        fold_rest(kern, C, n, b, i1, i2, i1, i2);
+        sweep_own(kern, C, n, next, rot);
+        std::atomic<bool> lifted{next.lifted};
+        const Panels p = panels_of(next, C, n);
+        const Fold rest = make_fold(parallel, outside(n, i0, i2), outside(n, i0, i2), b.q);
+        parallel_for(p.count() + rest.grid.count(), [&](ptrdiff_t s) {
+            if (s < p.count()) return panel_part(kern, C, n, next, &b, rot, p, s, lifted);
+            fold_part(kern, C, n, b.q, b.sc, b.sr, rest, s - p.count());
+        });
+        next.lifted = lifted.load();
     }
+}
+
+// Whether [a, a + count) and [c, c + count) share a double.
+bool overlap(const double *a, const double *c, ptrdiff_t count) {
+    const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(c);
+    const auto bytes = std::uintptr_t(count) * sizeof(double);
+    return x < y + bytes && y < x + bytes;
+}
+
+// Copies a into c (unless they are one array) and tells whether a holds a
+// NaN, in slabs on the threads from kParallelOrder on: both a pass over
+// memory that one core alone cannot drive at the memory's speed.
+bool copy_finding_nan(const double *a, double *c, ptrdiff_t n) {
+    const ptrdiff_t count = n * n;
+    if (a != c && overlap(a, c, count)) {
+        std::memmove(c, a, std::size_t(count) * sizeof(double));
+        a = c;
+    }
+    constexpr ptrdiff_t kSlab = 1 << 15;
+    const ptrdiff_t slabs = n >= kParallelOrder ? (count + kSlab - 1) / kSlab : 1;
+    std::atomic<bool> nan{false};
+    parallel_for(slabs, [&](ptrdiff_t s) {
+        const ptrdiff_t e0 = s * count / slabs, e1 = (s + 1) * count / slabs;
+        if (a != c) std::copy(a + e0, a + e1, c + e0);
+        for (ptrdiff_t e = e0; e < e1; ++e)
+            if (std::isnan(c[e])) return nan.store(true, std::memory_order_relaxed);
+    });
+    return nan.load();
 }
 
 } // namespace
 } // namespace tavo::fast
 
-extern "C" int tavo_fast_plus_closure(double *C, ptrdiff_t n) {
+extern "C" int tavo_fast_plus_closure_of(const double *A, double *C, ptrdiff_t n) {
     using namespace tavo::fast;
-    if (n < 0 || (n > 0 && !C)) return -1;
-    for (ptrdiff_t e = 0; e < n * n; ++e)
-        if (std::isnan(C[e])) return 1;
+    if (n < 0 || (n > 0 && (!C || !A))) return -1;
+    if (copy_finding_nan(A, C, n)) return 1;
     const Kernels &kern = kernels();
     const ptrdiff_t q = std::min(kPivots, n);
     // Through the area's one allocation path, so that its failure tests
-    // reach the sweep without scratch too.  The snapshots of the block's
+    // reach the sweep without scratch too.  The snapshots of two blocks'
     // columns and rows, then the register kernel's copy of its own part.
     double *scratch =
-        n > 0 ? tavolib::linalg::alloc_doubles(std::size_t(2 * q * n + kBlockRows * kBlockRows))
+        n > 0 ? tavolib::linalg::alloc_doubles(std::size_t(4 * q * n + kBlockRows * kBlockRows))
               : nullptr;
     if (!scratch) {
         for (ptrdiff_t i = 0; i < n && !tavolib_stop_requested(); ++i) sweep_one_pivot(kern, C, n, i);
@@ -314,9 +450,10 @@ extern "C" int tavo_fast_plus_closure(double *C, ptrdiff_t n) {
     }
     // Freed however the sweep ends.
     const std::unique_ptr<double, decltype(&std::free)> owned(scratch, &std::free);
-    // A raised stop flag ends the sweep early; the caller discards C.
-    for (ptrdiff_t i0 = 0; i0 < n && !tavolib_stop_requested(); i0 += kPivots)
-        sweep_block(kern, C, n, i0, std::min(kPivots, n - i0), scratch, scratch + q * n,
-                    scratch + 2 * q * n);
+    sweep(kern, C, n, scratch);
     return 0;
+}
+
+extern "C" int tavo_fast_plus_closure(double *C, ptrdiff_t n) {
+    return tavo_fast_plus_closure_of(C, C, n);
 }

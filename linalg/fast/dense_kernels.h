@@ -102,10 +102,16 @@ int tavo_fast_mpdmmul(const double *a, ptrdiff_t lda, const double *b, ptrdiff_t
  * their order, which lets the kernel run several pivots over one tile.
  * Returns 0 when done; 1 when c holds a NaN (c untouched; the caller runs
  * its plain loop); -1 when n < 0 or c is null with n > 0.
- * Uses 128*n + 4096 doubles of heap scratch (from the linear algebra's
+ * Uses 256*n + 4096 doubles of heap scratch (from the linear algebra's
  * allocation path) when it can get them, and a slower pivot-at-a-time
  * sweep without scratch otherwise; frees what it takes. */
 int tavo_fast_plus_closure(double *c, ptrdiff_t n);
+
+/* The same for c = the plus closure of a (n x n, leading dimension n): a
+ * is first copied into c (the copy and the NaN check shared among the
+ * threads for large n), then closed in place.  On 1 (a NaN) c holds the
+ * copy of a.  a may be c; -1 also when a is null with n > 0. */
+int tavo_fast_plus_closure_of(const double *a, double *c, ptrdiff_t n);
 
 #ifdef __cplusplus
 }

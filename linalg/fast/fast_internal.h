@@ -102,12 +102,23 @@ void blocked_mmul(MicroKernel kernel, Start first, ptrdiff_t m, ptrdiff_t n, ptr
                   const double *a, ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb,
                   ptrdiff_t csb, double *c, ptrdiff_t rsc, ptrdiff_t csc);
 
-// Calls part(r0, r1, c0, c1) on blocks of an m x n result that together
-// cover it once, on the kernels' threads when `parallel`.  A block has
-// whole register tiles (but at the edges) and, while there are enough
-// blocks for the threads, no more rows than blocked_mmul packs at once
-// for p inner steps, so each block packs its rows of A and each strip of
-// B once per inner block.
+// Blocks of an m x n result for `threads` threads that together cover it
+// once.  A block has whole register tiles (but at the edges) and, while
+// there are enough blocks for the threads, no more rows than blocked_mmul
+// packs at once for p inner steps, so each block packs its rows of A and
+// each strip of B once per inner block.  One block with one thread; none
+// for an empty result.
+struct BlockGrid {
+    ptrdiff_t m, n, mr, nr, row_tiles, col_tiles, row_parts, col_parts;
+    ptrdiff_t count() const { return row_parts * col_parts; }
+    // Block `index` < count(): rows [r0, r1), columns [c0, c1), maybe empty.
+    void block(ptrdiff_t index, ptrdiff_t &r0, ptrdiff_t &r1, ptrdiff_t &c0,
+               ptrdiff_t &c1) const;
+};
+BlockGrid block_grid(int threads, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p);
+
+// Calls part(r0, r1, c0, c1) on the blocks of block_grid, on the kernels'
+// threads when `parallel`.
 void for_blocks(bool parallel, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
                 FunctionRef<void(ptrdiff_t, ptrdiff_t, ptrdiff_t, ptrdiff_t)> part);
 

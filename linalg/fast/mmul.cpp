@@ -153,40 +153,57 @@ void blocked_mmul(MicroKernel kernel, Start first, ptrdiff_t m, ptrdiff_t n, ptr
     }
 }
 
-void for_blocks(bool parallel, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
-                FunctionRef<void(ptrdiff_t, ptrdiff_t, ptrdiff_t, ptrdiff_t)> part) {
+BlockGrid block_grid(int threads, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p) {
     const Kernels &kern = kernels();
-    const int threads = parallel ? thread_count() : 1;
-    if (threads < 2) {
-        part(0, m, 0, n);
-        return;
+    BlockGrid g{m, n, kern.mr, kern.nr, (m + kern.mr - 1) / kern.mr, (n + kern.nr - 1) / kern.nr,
+                1, 1};
+    if (m <= 0 || n <= 0) {
+        g.row_parts = g.col_parts = 0;
+        return g;
     }
+    if (threads < 2) return g;
     // At least twice as many blocks as threads, so that a thread slowed
     // down by the machine holds up less: first rows of at most one packed
     // A block, then columns, then (thin results) shorter rows; and, where
     // a few more rows or columns give it, a whole number of blocks per
     // thread, so that no round of blocks leaves most threads idle.
-    const ptrdiff_t row_tiles = (m + kern.mr - 1) / kern.mr;
-    const ptrdiff_t col_tiles = (n + kern.nr - 1) / kern.nr;
     const ptrdiff_t tiles_per_block = block_rows(std::min(p, kKC), kern.mr) / kern.mr;
     const ptrdiff_t want = 2 * ptrdiff_t(threads);
-    ptrdiff_t row_parts = (row_tiles + tiles_per_block - 1) / tiles_per_block;
+    ptrdiff_t row_parts = (g.row_tiles + tiles_per_block - 1) / tiles_per_block;
     ptrdiff_t col_parts =
-        std::min(col_tiles, std::max<ptrdiff_t>(1, (want + row_parts - 1) / row_parts));
-    row_parts = std::min(row_tiles, std::max(row_parts, (want + col_parts - 1) / col_parts));
+        std::min(g.col_tiles, std::max<ptrdiff_t>(1, (want + row_parts - 1) / row_parts));
+    row_parts = std::min(g.row_tiles, std::max(row_parts, (want + col_parts - 1) / col_parts));
     bool whole_rounds = false;
-    for (ptrdiff_t c = col_parts; c <= std::min(col_tiles, 2 * col_parts) && !whole_rounds; ++c)
-        for (ptrdiff_t r = row_parts; r <= std::min(row_tiles, 2 * row_parts); ++r)
+    for (ptrdiff_t c = col_parts; c <= std::min(g.col_tiles, 2 * col_parts) && !whole_rounds; ++c)
+        for (ptrdiff_t r = row_parts; r <= std::min(g.row_tiles, 2 * row_parts); ++r)
             if (r * c % threads == 0) {
                 row_parts = r, col_parts = c, whole_rounds = true;
                 break;
             }
-    parallel_for(row_parts * col_parts, [&](ptrdiff_t index) {
-        const ptrdiff_t rp = index / col_parts, cp = index % col_parts;
-        const ptrdiff_t r0 = std::min(m, row_tiles * rp / row_parts * kern.mr);
-        const ptrdiff_t r1 = std::min(m, row_tiles * (rp + 1) / row_parts * kern.mr);
-        const ptrdiff_t c0 = std::min(n, col_tiles * cp / col_parts * kern.nr);
-        const ptrdiff_t c1 = std::min(n, col_tiles * (cp + 1) / col_parts * kern.nr);
+    g.row_parts = row_parts;
+    g.col_parts = col_parts;
+    return g;
+}
+
+void BlockGrid::block(ptrdiff_t index, ptrdiff_t &r0, ptrdiff_t &r1, ptrdiff_t &c0,
+                      ptrdiff_t &c1) const {
+    const ptrdiff_t rp = index / col_parts, cp = index % col_parts;
+    r0 = std::min(m, row_tiles * rp / row_parts * mr);
+    r1 = std::min(m, row_tiles * (rp + 1) / row_parts * mr);
+    c0 = std::min(n, col_tiles * cp / col_parts * nr);
+    c1 = std::min(n, col_tiles * (cp + 1) / col_parts * nr);
+}
+
+void for_blocks(bool parallel, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
+                FunctionRef<void(ptrdiff_t, ptrdiff_t, ptrdiff_t, ptrdiff_t)> part) {
+    const BlockGrid grid = block_grid(parallel ? thread_count() : 1, m, n, p);
+    if (grid.count() == 1) {
+        part(0, m, 0, n);
+        return;
+    }
+    parallel_for(grid.count(), [&](ptrdiff_t index) {
+        ptrdiff_t r0, r1, c0, c1;
+        grid.block(index, r0, r1, c0, c1);
         if (r1 > r0 && c1 > c0) part(r0, r1, c0, c1);
     });
 }

@@ -1,5 +1,5 @@
 // The pool behind parallel_for: thread_count() - 1 workers that wait for
-// the next job and take its parts one by one from a shared counter, the
+// the next job and take its parts one by one from the job's word, the
 // calling thread taking parts too.  Waiting spins (yielding the processor
 // now and then) for a millisecond before it sleeps on a condition
 // variable: the closure's parallel phases follow one another within a
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -52,6 +53,15 @@ int default_threads() {
 
 std::atomic<int> g_threads{0}; // 0 until chosen
 
+// A job's word: its generation (upper 32 bits) and the next part to hand
+// out (lower 32 bits).  A part is claimed by moving the word on from the
+// value that was read, so a worker that wakes late, after its job ended,
+// can never take a part of a later job: that job's word has another
+// generation.  The caller therefore waits for its parts to be done, not
+// for every worker to look in (a worker the system has not run for a
+// while held up every call by as long).
+constexpr std::uint32_t generation_of(std::uint64_t word) { return std::uint32_t(word >> 32); }
+
 class Pool {
 public:
     ~Pool() { resize(0); }
@@ -61,46 +71,72 @@ public:
         std::unique_lock<std::mutex> one_job(job_lock_, std::try_to_lock);
         if (!one_job.owns_lock()) return false;
         if (int(threads_.size()) != workers) resize(workers);
+        const std::uint32_t generation = generation_of(word_.load()) + 1;
+        // The slot of the generation before last: no worker can claim a
+        // part of that one any more (its word is gone), though one may
+        // still read the slot and then fail to claim.
+        Slot &slot = slots_[generation & 1];
+        slot.job.store(&part, std::memory_order_relaxed);
+        slot.parts.store(parts, std::memory_order_relaxed);
+        done_.store(0, std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            job_ = &part;
-            parts_ = parts;
-            next_.store(0);
-            busy_.store(int(threads_.size()));
-            generation_.store(generation_.load() + 1);
+            word_.store(std::uint64_t(generation) << 32, std::memory_order_release);
         }
         wake_.notify_all();
-        take_parts(part, parts);
-        spin_until([this] { return busy_.load() == 0; });
+        take_parts(generation);
+        const auto all_done = [&] { return done_.load(std::memory_order_acquire) == parts; };
+        spin_until(all_done);
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return busy_.load() == 0; });
-        job_ = nullptr;
+        finished_.wait(lock, all_done);
         return true;
     }
 
 private:
-    void take_parts(const Part &part, std::ptrdiff_t parts) {
-        for (std::ptrdiff_t i = next_.fetch_add(1); i < parts; i = next_.fetch_add(1)) part(i);
+    struct Slot {
+        std::atomic<const Part *> job{nullptr};
+        std::atomic<std::ptrdiff_t> parts{0};
+    };
+
+    // Claims and runs parts of the job of `generation` while it has any.
+    void take_parts(std::uint32_t generation) {
+        std::uint64_t word = word_.load(std::memory_order_acquire);
+        for (;;) {
+            if (generation_of(word) != generation) return;
+            const Slot &slot = slots_[generation & 1];
+            const Part *job = slot.job.load(std::memory_order_relaxed);
+            const std::ptrdiff_t parts = slot.parts.load(std::memory_order_relaxed);
+            const std::ptrdiff_t index = std::ptrdiff_t(std::uint32_t(word));
+            if (index >= parts) return;
+            // Fails (and reloads the word) when another thread claimed
+            // this part first or the job has ended.
+            if (!word_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+                continue;
+            (*job)(index);
+            if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                finished_.notify_one();
+            }
+            word = word_.load(std::memory_order_acquire);
+        }
     }
 
-    // `seen` is the job count when the worker starts: it waits for the
+    // `seen` is the generation when the worker starts: it waits for the
     // next job, never for one that ended before it existed.
-    void work(unsigned long seen) {
+    void work(std::uint32_t seen) {
         for (;;) {
-            const Part *job;
-            std::ptrdiff_t parts;
-            spin_until([&] { return stop_.load() || generation_.load() != seen; });
+            const auto next_job = [&] {
+                return stop_.load() || generation_of(word_.load()) != seen;
+            };
+            spin_until(next_job);
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_.load() || generation_.load() != seen; });
+                wake_.wait(lock, next_job);
                 if (stop_.load()) return;
-                seen = generation_.load();
-                job = job_;
-                parts = parts_;
+                seen = generation_of(word_.load());
             }
-            take_parts(*job, parts);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (busy_.fetch_sub(1) == 1) done_.notify_one();
+            take_parts(seen);
         }
     }
 
@@ -139,7 +175,7 @@ private:
         stop_.store(false);
         try {
             threads_.reserve(std::size_t(workers));
-            const unsigned long now = generation_.load();
+            const std::uint32_t now = generation_of(word_.load());
             while (int(threads_.size()) < workers)
                 threads_.emplace_back([this, now] { work(now); });
         } catch (const std::exception &) {
@@ -148,14 +184,13 @@ private:
 
     std::mutex job_lock_; // one job at a time
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    std::condition_variable wake_, finished_;
     std::vector<std::thread> threads_;
-    const Part *job_ = nullptr;
-    std::ptrdiff_t parts_ = 0;
-    std::atomic<std::ptrdiff_t> next_{0};
-    // Written under mutex_, read by spinning threads without it.
-    std::atomic<int> busy_{0};
-    std::atomic<unsigned long> generation_{0};
+    Slot slots_[2];
+    // Stored under mutex_ (so that a worker going to sleep cannot miss a
+    // new job), read and moved on without it.
+    std::atomic<std::uint64_t> word_{0};
+    std::atomic<std::ptrdiff_t> done_{0};
     std::atomic<bool> stop_{false};
 };
 
@@ -177,7 +212,8 @@ int thread_count() {
 
 void parallel_for(std::ptrdiff_t parts, Part part) {
     const int threads = thread_count();
-    if (threads > 1 && parts > 1) {
+    // A part's number must fit the lower half of the job's word.
+    if (threads > 1 && parts > 1 && parts <= std::ptrdiff_t(UINT32_MAX)) {
         // The pool keeps threads - 1 workers whatever the job: a job with
         // fewer parts leaves some of them without one.
         if (pool().run(threads - 1, parts, part)) return;

@@ -114,6 +114,33 @@ TEST(FastThreads, ClosureWithACircuitAtOnePivotGivesTheBitsOfOneThread) {
     }
 }
 
+// The closure of a copy: the same bits as the closure in place; with a
+// NaN anywhere the copy is still whole (the caller runs its plain loop on
+// it), however the threads shared the copying.
+TEST(FastThreads, ClosureOfACopy) {
+    SavedThreads keep;
+    const long n = 600;
+    const Matrix A = random_matrix(std::size_t(n * n), Mix{0.3, 0, 0, 0.1, 0}, 91, -9, -1);
+    tavo_fast_set_threads(1);
+    Matrix want = A;
+    ASSERT_EQ(tavo_fast_plus_closure(want.data(), n), 0);
+    for (int threads : {1, 7}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        tavo_fast_set_threads(threads);
+        Matrix got(A.size(), 5.0);
+        ASSERT_EQ(tavo_fast_plus_closure_of(A.data(), got.data(), n), 0);
+        EXPECT_SAME_MATRIX(got, want);
+        for (std::size_t at : {std::size_t(0), std::size_t(n * n / 3), std::size_t(n * n - 1)}) {
+            Matrix with_nan = A;
+            with_nan[at] = NAN;
+            Matrix copy(A.size(), 5.0);
+            ASSERT_EQ(tavo_fast_plus_closure_of(with_nan.data(), copy.data(), n), 1);
+            EXPECT_SAME_MATRIX(copy, with_nan);
+        }
+    }
+    EXPECT_EQ(tavo_fast_plus_closure_of(nullptr, want.data(), 2), -1);
+}
+
 TEST(FastThreads, CountFromTheCallOrTheEnvironment) {
     SavedThreads keep;
     cpu_set_t set;
