@@ -4,8 +4,9 @@
 // go to the host's sparse insertion routines.  An empty B deletes: the
 // result is the extraction of the positions that are not named.
 //
-// A is a reference to the named target.  Only a real full B listed
-// within a real A changes it, where it lies (ops_insert_place.cpp);
+// A is a reference to the named target.  Only a real full B named
+// within a real A (one colon at most) changes it, where it lies
+// (ops_insert_place.cpp);
 // every other route only reads it.  The index lists are made in the
 // work area, never over an index operand (which may be a named variable
 // too).
@@ -316,12 +317,13 @@ int insert_two(SpCall &call) {
         return 0;
     if (v.sparse)
         return host_insert(call, a, rows, cols, v, b.m, b.n, int(mr), int(nr), iadr(v.end));
-    // Real entries named one by one within A: changed where A lies.
-    const bool within = !all_rows && !all_cols && rows.count > 0 && cols.count > 0 &&
-                        rows.largest <= a.m && cols.largest <= a.n;
+    // Real entries within A, one colon at most: changed where A lies.
+    const bool within = !(all_rows && all_cols) && rows.count != 0 && cols.count != 0 &&
+                        rows.largest <= a.m && cols.largest <= a.n && a.m > 0 && a.n > 0;
     if (within && b.full() && b.m > 0 && b.n > 0 && !a.c && !b.c && a.reference &&
         a.type == kMaxplusSparse &&
-        insert_in_place(call, a, &istk(rows.at), rows.count, &istk(cols.at), cols.count, v.re(),
+        insert_in_place(call, a, all_rows ? nullptr : &istk(rows.at), all_rows ? a.m : rows.count,
+                        all_cols ? nullptr : &istk(cols.at), all_cols ? a.n : cols.count, v.re(),
                         v.m, v.n, iadr(v.end)))
         return 0;
 

@@ -50,8 +50,14 @@ struct Scratch {
 // The distinct numbers of list v (n of them) in increasing order into
 // `number`, each with the 1-based position of its last occurrence in
 // `position` (a number listed twice acts as two assignments: the last
-// wins, as in the kernel).  Returns how many.
+// wins, as in the kernel).  A null v stands for 1..n (a colon).  Returns
+// how many.
 int distinct(const int *v, int n, int *number, int *position) {
+    if (v == nullptr) {
+        for (int k = 0; k < n; ++k)
+            number[k] = position[k] = k + 1;
+        return n;
+    }
     bool increasing = true;
     for (int k = 0; k < n; ++k) {
         position[k] = k + 1;

@@ -119,8 +119,8 @@ int spop_extract(SpCall &call);
 int spop_insert(SpCall &call);
 // A(i, j) = B changed where A, a real sparse max-plus matrix held by
 // reference, lies: i (ni numbers) and j (nj) list rows and columns
-// within A's shape, B is a real full mb x nb block (1 x 1: one value for
-// every position).  The result and the record printed are mpdspis_'s;
+// within A's shape (a null list: all ni rows or nj columns), B is a real
+// full mb x nb block (1 x 1: one value for every position).  The result and the record printed are mpdspis_'s;
 // the call ends with the in-place marker.  False, with nothing written,
 // printed or reported, when A's slot or the scratch from integer
 // position work_int lacks room: the copying route then decides.

@@ -38,23 +38,30 @@ Value sparse_maxplus(int rows, int cols) {
     return v;
 }
 
+// An empty list stands for the colon.
 Value index_list(const std::vector<int> &numbers) {
+    if (numbers.empty()) {
+        Value colon = Value::matrix(-1, -1);
+        colon.re = {1.0};
+        return colon;
+    }
     Value v = Value::matrix(1, int(numbers.size()));
     for (std::size_t k = 0; k < numbers.size(); ++k)
         v.re[k] = numbers[k];
     return v;
 }
 
-// A(rows, cols) = b by the plug-in's kernel on A's arrays: the result,
-// and what the kernel printed.
+// A(rows, cols) = b by the plug-in's kernel on A's arrays (an empty list
+// for all): the result, and what the kernel printed.
 Value kernel_insert(const Value &a, const std::vector<int> &rows, const std::vector<int> &cols, const Value &b,
                     std::string &printed) {
     auto kernel = reinterpret_cast<Kernel>(find_plugin_symbol("mpdspis_"));
     std::vector<int> inda = a.row_count, i = rows, j = cols;
     inda.insert(inda.end(), a.col_index.begin(), a.col_index.end());
     std::vector<double> av(a.re.begin(), a.re.end()), bv(b.re.begin(), b.re.end());
-    int ma = a.rows, na = a.cols, nela = int(a.re.size()), ni = int(i.size()), nj = int(j.size());
-    int mb = b.rows, nb = b.cols, mr = 0, nr = 0, cap = nela + ni * nj + 2, ierr = 0;
+    int ma = a.rows, na = a.cols, nela = int(a.re.size());
+    int ni = i.empty() ? -1 : int(i.size()), nj = j.empty() ? -1 : int(j.size());
+    int mb = b.rows, nb = b.cols, mr = 0, nr = 0, cap = nela + ma * na + 2, ierr = 0;
     std::vector<double> r(static_cast<std::size_t>(cap));
     std::vector<int> indr(static_cast<std::size_t>(ma + cap));
     {
@@ -108,7 +115,8 @@ protected:
 // kernel on the matrix as the last one left it: new entries (shifting
 // all after them), changed ones, removed ones (PCZERO), several rows
 // gaining and losing at once, repeated and unordered indices, a 1 x 1 B
-// spread over a block; A stores some PCZERO entries of its own.
+// spread over a block, whole rows or columns named by a colon; A stores
+// some PCZERO entries of its own.
 TEST_F(SparseInPlace, RandomBlocksGiveTheKernelsEntriesAndRecord) {
     const double eps = -INFINITY;
     std::mt19937 rng(7);
@@ -123,43 +131,55 @@ TEST_F(SparseInPlace, RandomBlocksGiveTheKernelsEntriesAndRecord) {
                 a.re.push_back(pick(5) == 0 ? eps : pick(20));
             }
     int kept = 0, relaid = 0;
-    for (int round = 0; round < 400; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        std::vector<int> rows(std::size_t(1 + pick(3))), cols(std::size_t(1 + pick(4)));
-        for (int &r : rows)
-            r = 1 + pick(m);
-        for (int &c : cols)
-            c = 1 + pick(n);
-        const bool one = pick(3) == 0;
-        Value b = Value::matrix(one ? 1 : int(rows.size()), one ? 1 : int(cols.size()));
-        b.type = 257;
-        // Removals as often as new entries, so the count goes both ways.
-        for (double &x : b.re)
-            x = pick(2) == 0 ? eps : pick(20);
+    auto step = [&](const std::vector<int> &rows, const std::vector<int> &cols, const Value &b) {
         std::string want_text;
         const Value want = kernel_insert(a, rows, cols, b, want_text);
         const std::size_t before = a.re.size();
-        Value copy;
-        if (round % 50 == 49)
-            copy = a; // a copy is no longer in step with the slot
         EXPECT_EQ(insert(a, rows, cols, b), want_text);
         expect_same(a, want);
         EXPECT_TRUE(arena_empty());
-        if (round % 50 == 49) {
-            EXPECT_FALSE(is_parked(copy));
-            std::string text;
-            const Value from_copy = kernel_insert(copy, {1}, {1}, Value::scalar(3), text);
-            insert(copy, {1}, {1}, Value::scalar(3));
-            expect_same(copy, from_copy);
-            expect_same(a, want);
-        }
         // No entry more: always where it lies.  Entries more: where it
         // lies while its slot has room, else a new matrix laid afresh.
         if (a.re.size() <= before) {
             EXPECT_TRUE(is_parked(a));
         }
         (is_parked(a) ? kept : relaid) += a.re.size() > before;
+    };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // A colon now and then, never two.
+        const int colon = pick(8);
+        std::vector<int> rows(colon == 0 ? 0 : std::size_t(1 + pick(3)));
+        std::vector<int> cols(colon == 1 ? 0 : std::size_t(1 + pick(4)));
+        for (int &r : rows)
+            r = 1 + pick(m);
+        for (int &c : cols)
+            c = 1 + pick(n);
+        const bool one = pick(3) == 0;
+        Value b = Value::matrix(one ? 1 : rows.empty() ? m : int(rows.size()),
+                                one ? 1 : cols.empty() ? n : int(cols.size()));
+        b.type = 257;
+        // Removals as often as new entries, so the count goes both ways.
+        for (double &x : b.re)
+            x = pick(2) == 0 ? eps : pick(20);
+        step(rows, cols, b);
+        if (round % 50 == 49) {
+            Value copy = a; // no longer in step with the slot
+            EXPECT_FALSE(is_parked(copy));
+            std::string text;
+            const Value from_copy = kernel_insert(copy, {1}, {1}, Value::scalar(3), text);
+            const Value kept_a = a;
+            insert(copy, {1}, {1}, Value::scalar(3));
+            expect_same(copy, from_copy);
+            expect_same(a, kept_a);
+        }
     }
+    // Filled an entry at a time from empty, the slot runs out of room.
+    for (int j = 1; j <= n; ++j)
+        step({}, {j}, Value::scalar(-INFINITY));
+    for (int i = 1; i <= m; ++i)
+        for (int j = 1; j <= n; ++j)
+            step({i}, {j}, Value::scalar(i + j));
     EXPECT_GT(kept, 0) << "no new entry went in where the matrix lies";
     EXPECT_GT(relaid, 0) << "the slot never ran out of room";
 }

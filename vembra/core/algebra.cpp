@@ -225,8 +225,13 @@ bool written_positions(const std::vector<Value> &operands, int rows, int cols,
 }
 
 // The first and the last row (0-based) index operand i names, when it
-// lists whole numbers within 1..rows.
+// is a colon or lists whole numbers within 1..rows.
 bool named_rows(const Value &i, int rows, int &low, int &high) {
+    if (i.is_identity_shaped() && i.kind == Kind::Matrix && rows > 0) {
+        low = 0;
+        high = rows - 1;
+        return true;
+    }
     if (i.kind != Kind::Matrix || i.type != 1 || i.complex || i.rows < 0 || i.re.empty())
         return false;
     low = rows;
