@@ -17,6 +17,8 @@
 #include "linalg/fast/threads.h"
 #include "tavolib/stop.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -240,6 +242,16 @@ void sweep_own_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, 
         kern.block_rows(C + i0 + (i0 + t) * n, n, 1, rot, sr + i0 + t, n, top, t, kBlockRows);
 }
 
+// Waits until `flag` is raised by the thread running an earlier part.
+void wait_for(const std::atomic<bool> &flag) {
+    for (int polls = 1; !flag.load(std::memory_order_acquire); ++polls) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (polls % 64 == 0) sched_yield();
+    }
+}
+
 // One block of pivots [i0, i0 + q) and its snapshots: the pivots'
 // columns (sc) and rows (sr, + 0.0), each q x n.
 struct Block {
@@ -354,12 +366,12 @@ void rest_by_rule(const Kernels &kern, double *C, ptrdiff_t n, const Block &b) {
 // reads the pivot's column and row as the plain sweep does, or as the
 // snapshots hold them, which differs only in ways the updates cannot see
 // (the reason above).  The rest of block b (every entry off its rows and
-// columns) runs as the product with the next block's start overlapped:
-// the next block's own entries take b's pivots and then their own; then,
-// in one round of the threads, the next block's panels, each part giving
-// its entries b's pivots first, beside b's rest elsewhere, which the
-// panels do not touch.  So one round per block, in which the product
-// fills the time the panels' chains of pivots leave.
+// columns) runs as the product with the next block's start overlapped, in
+// one round of the threads: the next block's own entries take b's pivots
+// and then their own, b's rest away from the next block's rows and
+// columns, and the next block's panels, each part giving its entries b's
+// pivots first.  So no thread waits for another's chain of pivots but
+// the panels for the next block's own entries, which start first.
 void sweep(const Kernels &kern, double *C, ptrdiff_t n, double *scratch) {
     const ptrdiff_t q0 = std::min(kPivots, n);
     double *rot = scratch + 4 * q0 * n;
@@ -387,17 +399,25 @@ void sweep(const Kernels &kern, double *C, ptrdiff_t n, double *scratch) {
             start_block(kern, C, n, next, rot);
             continue;
         }
-        // The next block's own entries take this block's pivots first.
-        fold_rest(kern, C, n, b, i1, i2, i1, i2);
-        sweep_own(kern, C, n, next, rot);
-        std::atomic<bool> lifted{next.lifted};
+        // Part 0: the next block's own entries take b's pivots, then their
+        // own.  Then b's rest; then the next block's panels, which wait for
+        // part 0 (claimed first, so it is running or done).  Small parts
+        // last: they even out the threads' ends of the round.
+        std::atomic<bool> own_done{false}, lifted{false};
         const Panels p = panels_of(next, C, n);
         const Fold rest = make_fold(parallel, outside(n, i0, i2), outside(n, i0, i2), b.q);
-        parallel_for(p.count() + rest.grid.count(), [&](ptrdiff_t s) {
-            if (s < p.count()) return panel_part(kern, C, n, next, &b, rot, p, s, lifted);
-            fold_part(kern, C, n, b.q, b.sc, b.sr, rest, s - p.count());
+        const ptrdiff_t rest_parts = rest.grid.count();
+        parallel_for(1 + rest_parts + p.count(), [&](ptrdiff_t s) {
+            if (s == 0) {
+                fold_rest(kern, C, n, b, i1, i2, i1, i2);
+                sweep_own(kern, C, n, next, rot);
+                return own_done.store(true, std::memory_order_release);
+            }
+            if (s <= rest_parts) return fold_part(kern, C, n, b.q, b.sc, b.sr, rest, s - 1);
+            wait_for(own_done);
+            panel_part(kern, C, n, next, &b, rot, p, s - 1 - rest_parts, lifted);
         });
-        next.lifted = lifted.load();
+        next.lifted = next.lifted || lifted.load();
     }
 }
 
