@@ -362,6 +362,14 @@ void rest_by_rule(const Kernels &kern, double *C, ptrdiff_t n, const Block &b) {
                                  rows[1] - rows[0], b.sr[t * n + k], b.top[t]);
 }
 
+// Every entry off block b's rows and columns through its pivots.
+void whole_rest(const Kernels &kern, double *C, ptrdiff_t n, const Block &b, bool parallel) {
+    if (b.lifted) return rest_by_rule(kern, C, n, b);
+    const Fold rest = make_fold(parallel, outside(n, b.i0, b.i1()), outside(n, b.i0, b.i1()), b.q);
+    parallel_for(rest.grid.count(),
+                 [&](ptrdiff_t s) { fold_part(kern, C, n, b.q, b.sc, b.sr, rest, s); });
+}
+
 // The sweep, block after block.  Each entry takes the pivots in order, and
 // reads the pivot's column and row as the plain sweep does, or as the
 // snapshots hold them, which differs only in ways the updates cannot see
@@ -385,17 +393,11 @@ void sweep(const Kernels &kern, double *C, ptrdiff_t n, double *scratch) {
     for (int cur = 0; !tavolib_stop_requested(); cur ^= 1) {
         Block &b = blocks[cur], &next = blocks[cur ^ 1];
         const ptrdiff_t i0 = b.i0, i1 = b.i1(), i2 = std::min(n, i1 + kPivots);
-        if (i1 == n) {
-            if (b.lifted) return rest_by_rule(kern, C, n, b);
-            const Fold rest = make_fold(parallel, outside(n, i0, i1), outside(n, i0, i1), b.q);
-            return parallel_for(rest.grid.count(), [&](ptrdiff_t s) {
-                fold_part(kern, C, n, b.q, b.sc, b.sr, rest, s);
-            });
-        }
+        if (i1 == n) return whole_rest(kern, C, n, b, parallel);
         next.i0 = i1;
         next.q = i2 - i1;
         if (b.lifted) {
-            rest_by_rule(kern, C, n, b);
+            whole_rest(kern, C, n, b, parallel);
             start_block(kern, C, n, next, rot);
             continue;
         }
