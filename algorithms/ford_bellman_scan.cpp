@@ -117,18 +117,28 @@ TAVO_AVX512 ArcListScan avx512_scan(const int *ij, int nnodes, int k0, int k1)
     return r;
 }
 
-// v moved up by one arc, the last arc of `last` in front: the arcs one
-// place before those of v.  AVX2 shifts within halves only, so the middle
-// pair comes from a swap of halves first.
-TAVO_AVX2 inline __m256i arcs_before(__m256i v, __m256i last)
+TAVO_AVX2 inline __m256i load(const int *p)
 {
-    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(last, v, 0x21), 8);
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
 
-// The AVX-512 loop on half the width: four arcs to a vector.  The order is
-// compared in every lane (heads against heads too) and the odd lanes
-// dropped once at the end; the range as unsigned against nnodes - 1 by
-// max, AVX2 having no unsigned comparison.
+// The arcs one place before those of v, the first arc of the list: v
+// moved up by one arc with "no tail" (INT_MIN) in front.  AVX2 shifts
+// within halves only, so the middle pair comes from a swap of halves.
+TAVO_AVX2 inline __m256i arcs_before_first(__m256i v)
+{
+    const __m256i none = _mm256_set1_epi32(INT_MIN);
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(none, v, 0x21), 8);
+}
+
+// The AVX-512 loop on half the width: four arcs to a vector.  The arcs one
+// place before a vector are read again from memory one arc back (from L1,
+// the line just read): the shuffles that would move them across halves
+// cost more than memory allows one core (the check alone took about 1.06
+// ms for the 40 MB list that way, 0.90 ms so, pinned in one program).  The
+// order is compared in every lane (heads against heads too) and the odd
+// lanes dropped once at the end; the range as unsigned against nnodes - 1
+// by max, AVX2 having no unsigned comparison.
 TAVO_AVX2 ArcListScan avx2_scan(const int *ij, int nnodes, int k0, int k1)
 {
     const __m256i top = _mm256_set1_epi32(nnodes - 1);
@@ -138,10 +148,8 @@ TAVO_AVX2 ArcListScan avx2_scan(const int *ij, int nnodes, int k0, int k1)
     constexpr std::uintptr_t kAhead = 16384;
     const std::uintptr_t stop =
         reinterpret_cast<std::uintptr_t>(ij + 2 * static_cast<std::ptrdiff_t>(k1));
-    // Lane 6 carries the tail before the first arc: none at arc 0.
-    __m256i last =
-        _mm256_set1_epi32(k0 > 0 ? ij[2 * static_cast<std::ptrdiff_t>(k0) - 2] : INT_MIN);
-    __m256i down = _mm256_setzero_si256();
+    // Two, so that the or-ing does not wait on itself.
+    __m256i down0 = _mm256_setzero_si256(), down1 = down0;
     for (int b0 = k0, b1; b0 < k1; b0 = b1) {
         b1 = k1 - b0 < kBlock ? k1 : b0 + kBlock;
         const int *p = ij + 2 * static_cast<std::ptrdiff_t>(b0);
@@ -153,19 +161,16 @@ TAVO_AVX2 ArcListScan avx2_scan(const int *ij, int nnodes, int k0, int k1)
                 _mm_prefetch(reinterpret_cast<const char *>(ahead), _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char *>(ahead + 64), _MM_HINT_T0);
             }
-            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 8));
-            const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 16));
-            const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 24));
+            const __m256i v0 = load(p), v1 = load(p + 8), v2 = load(p + 16), v3 = load(p + 24);
             high0 = _mm256_max_epu32(high0, v0);
             high1 = _mm256_max_epu32(high1, v1);
             high2 = _mm256_max_epu32(high2, v2);
             high3 = _mm256_max_epu32(high3, v3);
-            down = _mm256_or_si256(down, _mm256_cmpgt_epi32(arcs_before(v0, last), v0));
-            down = _mm256_or_si256(down, _mm256_cmpgt_epi32(arcs_before(v1, v0), v1));
-            down = _mm256_or_si256(down, _mm256_cmpgt_epi32(arcs_before(v2, v1), v2));
-            down = _mm256_or_si256(down, _mm256_cmpgt_epi32(arcs_before(v3, v2), v3));
-            last = v3;
+            const __m256i before0 = p != ij ? load(p - 2) : arcs_before_first(v0);
+            down0 = _mm256_or_si256(down0, _mm256_cmpgt_epi32(before0, v0));
+            down1 = _mm256_or_si256(down1, _mm256_cmpgt_epi32(load(p + 6), v1));
+            down0 = _mm256_or_si256(down0, _mm256_cmpgt_epi32(load(p + 14), v2));
+            down1 = _mm256_or_si256(down1, _mm256_cmpgt_epi32(load(p + 22), v3));
         }
         for (; p < end; p += 8) {
             // The last vectors of the range; a short one holds zeros past
@@ -173,10 +178,11 @@ TAVO_AVX2 ArcListScan avx2_scan(const int *ij, int nnodes, int k0, int k1)
             const __m256i lanes = _mm256_cmpgt_epi32(
                 _mm256_set1_epi32(static_cast<int>(end - p)), lane_numbers);
             const __m256i v = _mm256_maskload_epi32(p, lanes);
+            const __m256i before = p != ij ? _mm256_maskload_epi32(p - 2, lanes)
+                                           : arcs_before_first(v);
             high0 = _mm256_max_epu32(high0, v);
-            down = _mm256_or_si256(
-                down, _mm256_and_si256(lanes, _mm256_cmpgt_epi32(arcs_before(v, last), v)));
-            last = v;
+            down0 = _mm256_or_si256(down0,
+                                    _mm256_and_si256(lanes, _mm256_cmpgt_epi32(before, v)));
         }
         const __m256i high =
             _mm256_max_epu32(_mm256_max_epu32(high0, high1), _mm256_max_epu32(high2, high3));
@@ -185,7 +191,7 @@ TAVO_AVX2 ArcListScan avx2_scan(const int *ij, int nnodes, int k0, int k1)
                                                 b1 - b0),
                     false};
     }
-    return {-1, _mm256_testz_si256(down, tails) != 0};
+    return {-1, _mm256_testz_si256(_mm256_or_si256(down0, down1), tails) != 0};
 }
 
 #endif
