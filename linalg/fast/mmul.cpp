@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavo::fast {
 namespace {
@@ -30,10 +31,35 @@ ptrdiff_t block_rows(ptrdiff_t kc, ptrdiff_t mr) {
 
 // Copies rows [0, mc) x steps [0, kc) of A into micro-panels of mr rows,
 // step-major; rows past mc are padded (their results are thrown away).
+// Copies `steps` runs of W doubles, `stride` apart, into dst one after
+// another: a tile's worth of a unit-stride operand.  W is fixed so that
+// each run is a few vector moves, not a call of memcpy (which the plain
+// loops became: a tenth of a closure's time went to those calls).
+template <ptrdiff_t W>
+void copy_runs(const double *src, ptrdiff_t stride, ptrdiff_t steps, double *dst) {
+    for (ptrdiff_t k = 0; k < steps; ++k) std::memcpy(dst + k * W, src + k * stride, sizeof(double[W]));
+}
+
+// copy_runs for the register tiles' widths; false for any other.
+bool copy_tile_runs(ptrdiff_t width, const double *src, ptrdiff_t stride, ptrdiff_t steps,
+                    double *dst) {
+    switch (width) {
+    case kMR512: return copy_runs<kMR512>(src, stride, steps, dst), true;
+    case kMR: return copy_runs<kMR>(src, stride, steps, dst), true;
+    case kNR512: return copy_runs<kNR512>(src, stride, steps, dst), true;
+    case kNR: return copy_runs<kNR>(src, stride, steps, dst), true;
+    default: return false;
+    }
+}
+
 void pack_a(const double *a, ptrdiff_t rsa, ptrdiff_t csa, ptrdiff_t mc, ptrdiff_t kc,
             ptrdiff_t mr, double *dst) {
     for (ptrdiff_t r0 = 0; r0 < mc; r0 += mr) {
         const ptrdiff_t rows = std::min(mr, mc - r0);
+        if (rsa == 1 && rows == mr && copy_tile_runs(mr, a + r0, csa, kc, dst)) {
+            dst += mr * kc;
+            continue;
+        }
         for (ptrdiff_t k = 0; k < kc; ++k) {
             const double *src = a + r0 * rsa + k * csa;
             ptrdiff_t r = 0;
@@ -47,6 +73,7 @@ void pack_a(const double *a, ptrdiff_t rsa, ptrdiff_t csa, ptrdiff_t mc, ptrdiff
 // Copies steps [0, kc) x columns [0, cols) of B, nr values per step.
 void pack_b(const double *b, ptrdiff_t rsb, ptrdiff_t csb, ptrdiff_t cols, ptrdiff_t kc,
             ptrdiff_t nr, double *dst) {
+    if (csb == 1 && cols == nr && copy_tile_runs(nr, b, rsb, kc, dst)) return;
     for (ptrdiff_t k = 0; k < kc; ++k) {
         ptrdiff_t q = 0;
         for (; q < cols; ++q) dst[q] = b[k * rsb + q * csb];
