@@ -296,3 +296,45 @@ TEST(SparseInPlaceStatements, PrintWhatTheCopyingRoutePrints) {
 }
 
 } // namespace
+
+namespace {
+
+// An arena that holds S once but not S and a new S: a changed entry
+// goes in where S lies; an entry more cannot (no room to grow) and the
+// copying route has no room either, so the statement fails and S is as
+// it was; with more room the same statement works.
+TEST(SparseInPlaceStatements, ShortOfRoomTheMatrixStaysAsItWas) {
+    if (!plugin_loaded())
+        GTEST_SKIP() << "tavolib plug-in not found (the test build makes it)";
+    drop_parked();
+    lang::Interpreter in;
+    Value s = sparse_maxplus(100, 100);
+    for (int i = 0; i < 100; ++i)
+        for (int j = 1; j <= 100; j += 5) {
+            ++s.row_count[std::size_t(i)];
+            s.col_index.push_back(j);
+            s.re.push_back(i + j);
+        }
+    const std::int64_t size = value_doubles(s);
+    in.set_variable("S", s);
+    set_stack_size(size + 400);
+    ConsoleCapture quiet;
+    in.run_source("S(50, 6) = mp(-7);", "test");
+    s.re[std::size_t(49 * 20 + 1)] = -7;
+    expect_same(*in.find_variable("S"), s);
+    try {
+        in.run_source("S(50, 7) = mp(8);", "test");
+        ADD_FAILURE() << "an entry more found room";
+    } catch (const VemError &e) {
+        EXPECT_TRUE(e.code == 17 || e.code == 9999) << e.code << " " << e.message;
+    }
+    expect_same(*in.find_variable("S"), s);
+    EXPECT_TRUE(arena_empty());
+    set_stack_size(kDefaultStackSize);
+    in.run_source("S(50, 7) = mp(8);", "test");
+    EXPECT_EQ(in.find_variable("S")->re.size(), s.re.size() + 1);
+    EXPECT_EQ(in.find_variable("S")->row_count[49], 21);
+    drop_parked();
+}
+
+} // namespace
