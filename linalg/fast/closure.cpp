@@ -46,6 +46,11 @@ constexpr ptrdiff_t kPivots = kBlockRows;
 constexpr ptrdiff_t kParallelOrder = 512;
 constexpr ptrdiff_t kSlabUnit = 8;
 
+// The snapshots' rows lie this far apart: a line more than a column of C,
+// since at a power-of-two order the steps of one packed strip (one
+// snapshot row each) would all fall in a few sets of the caches.
+constexpr ptrdiff_t snapshot_stride(ptrdiff_t n) { return n + kSlabUnit; }
+
 // secure_max_add(a, b, c, s) for every a = C(j, k) of one column segment,
 // b = C(j, i) from `b`, c = C(i, k) and s the pivot's star (0 or +inf),
 // given no NaN anywhere.  c arrives as C(i, k) + 0.0: the sum (b + c) + 0
@@ -138,6 +143,7 @@ Fold make_fold(bool parallel, const Indices &rows, const Indices &cols, ptrdiff_
 
 void fold_part(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t q, const double *sc,
                const double *sr, const Fold &fold, ptrdiff_t index) {
+    const ptrdiff_t ls = snapshot_stride(n);
     ptrdiff_t r0, r1, c0, c1;
     fold.grid.block(index, r0, r1, c0, c1);
     if (r1 <= r0 || c1 <= c0) return;
@@ -145,7 +151,7 @@ void fold_part(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t q, const d
     for (int u = 0; u < cols.count; ++u)
         for (int v = 0; v < rows.count; ++v)
             blocked_mmul(kern.mmul_keep, Start::Load, rows.hi[v] - rows.lo[v],
-                         cols.hi[u] - cols.lo[u], q, sc + rows.lo[v], 1, n, sr + cols.lo[u], n,
+                         cols.hi[u] - cols.lo[u], q, sc + rows.lo[v], 1, ls, sr + cols.lo[u], ls,
                          1, C + rows.lo[v] + cols.lo[u] * n, 1, n);
 }
 
@@ -157,19 +163,20 @@ void fold_part(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t q, const d
 void apply_pivots(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t r0, ptrdiff_t r1,
                   ptrdiff_t k0, ptrdiff_t k1, ptrdiff_t t0, ptrdiff_t t1, const double *sc,
                   const double *sr, const bool *top) {
+    const ptrdiff_t ls = snapshot_stride(n);
     if (r1 <= r0 || k1 <= k0 || t1 <= t0) return;
     bool finite = true;
     for (ptrdiff_t t = t0; t < t1 && finite; ++t)
-        finite = !top[t] && no_plus_infinity(sc + t * n + r0, r1 - r0) &&
-                 no_plus_infinity(sr + t * n + k0, k1 - k0);
+        finite = !top[t] && no_plus_infinity(sc + t * ls + r0, r1 - r0) &&
+                 no_plus_infinity(sr + t * ls + k0, k1 - k0);
     if (finite) {
-        blocked_mmul(kern.mmul_keep, Start::Load, r1 - r0, k1 - k0, t1 - t0, sc + t0 * n + r0, 1,
-                     n, sr + t0 * n + k0, n, 1, C + r0 + k0 * n, 1, n);
+        blocked_mmul(kern.mmul_keep, Start::Load, r1 - r0, k1 - k0, t1 - t0, sc + t0 * ls + r0, 1,
+                     ls, sr + t0 * ls + k0, ls, 1, C + r0 + k0 * n, 1, n);
         return;
     }
     for (ptrdiff_t k = k0; k < k1; ++k)
         for (ptrdiff_t t = t0; t < t1; ++t)
-            pivot_column(kern, C + r0 + k * n, sc + t * n + r0, r1 - r0, sr[t * n + k], top[t]);
+            pivot_column(kern, C + r0 + k * n, sc + t * ls + r0, r1 - r0, sr[t * ls + k], top[t]);
 }
 
 // The block's columns go kGroup pivots at a time: the group's own columns
@@ -183,13 +190,14 @@ constexpr ptrdiff_t kGroup = 8;
 void sweep_block_columns(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
                          ptrdiff_t r0, ptrdiff_t r1, double *sc, const double *sr,
                          const bool *top) {
+    const ptrdiff_t ls = snapshot_stride(n);
     for (ptrdiff_t g0 = 0; g0 < q; g0 += kGroup) {
         const ptrdiff_t g1 = std::min(q, g0 + kGroup);
         for (ptrdiff_t t = g0; t < g1; ++t) {
             const ptrdiff_t i = i0 + t;
-            std::copy(C + r0 + i * n, C + r1 + i * n, sc + t * n + r0);
+            std::copy(C + r0 + i * n, C + r1 + i * n, sc + t * ls + r0);
             for (ptrdiff_t k = i0 + g0; k < i0 + g1; ++k)
-                pivot_column(kern, C + r0 + k * n, C + r0 + i * n, r1 - r0, sr[t * n + k],
+                pivot_column(kern, C + r0 + k * n, C + r0 + i * n, r1 - r0, sr[t * ls + k],
                              top[t]);
         }
         apply_pivots(kern, C, n, r0, r1, i0, i0 + g0, g0, g1, sc, sr, top);
@@ -206,8 +214,9 @@ void sweep_block_columns(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t 
 void sweep_block_rows(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, ptrdiff_t q,
                       ptrdiff_t c0, ptrdiff_t c1, const double *sc, double *sr,
                       const double *rot, const bool *top) {
+    const ptrdiff_t ls = snapshot_stride(n);
     if (kern.block_rows && q == kBlockRows) {
-        kern.block_rows(C + i0 + c0 * n, n, c1 - c0, rot, sr + c0, n, top, 0, q);
+        kern.block_rows(C + i0 + c0 * n, n, c1 - c0, rot, sr + c0, ls, top, 0, q);
         return;
     }
     constexpr ptrdiff_t kSideBySide = 4;
@@ -216,8 +225,8 @@ void sweep_block_rows(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0,
         for (ptrdiff_t t = 0; t < q; ++t)
             for (ptrdiff_t k = k0; k < k1; ++k) {
                 const double c = C[i0 + t + k * n] + 0.0;
-                sr[t * n + k] = c;
-                pivot_column(kern, C + i0 + k * n, sc + t * n + i0, q, c, top[t]);
+                sr[t * ls + k] = c;
+                pivot_column(kern, C + i0 + k * n, sc + t * ls + i0, q, c, top[t]);
             }
     }
 }
@@ -231,15 +240,16 @@ void sweep_block_rows(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0,
 // block's rows also go to `rot` in the register kernel's order.
 void sweep_own_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, double *sc,
                      double *sr, double *rot, bool *top) {
+    const ptrdiff_t ls = snapshot_stride(n);
     for (ptrdiff_t t = 0; t < kBlockRows; ++t) {
         double *col = C + i0 + (i0 + t) * n;
-        kern.block_rows(col, n, 1, rot, sr + i0 + t, n, top, 0, t);
-        std::copy(col, col + kBlockRows, sc + t * n + i0);
+        kern.block_rows(col, n, 1, rot, sr + i0 + t, ls, top, 0, t);
+        std::copy(col, col + kBlockRows, sc + t * ls + i0);
         for (ptrdiff_t r = 0; r < kBlockRows; ++r) rot[t * kBlockRows + rotated_row(t, r)] = col[r];
         top[t] = col[t] > 0;
     }
     for (ptrdiff_t t = 0; t < kBlockRows; ++t)
-        kern.block_rows(C + i0 + (i0 + t) * n, n, 1, rot, sr + i0 + t, n, top, t, kBlockRows);
+        kern.block_rows(C + i0 + (i0 + t) * n, n, 1, rot, sr + i0 + t, ls, top, t, kBlockRows);
 }
 
 // Waits until `flag` is raised by the thread running an earlier part.
@@ -267,14 +277,16 @@ struct Block {
 // True when a snapshot of positions [x0, x1) (rows of sc or columns of
 // sr) holds plus infinity.
 bool has_top(const Block &b, ptrdiff_t n, const double *x, ptrdiff_t x0, ptrdiff_t x1) {
+    const ptrdiff_t ls = snapshot_stride(n);
     for (ptrdiff_t t = 0; t < b.q; ++t)
-        if (!no_plus_infinity(x + t * n + x0, x1 - x0)) return true;
+        if (!no_plus_infinity(x + t * ls + x0, x1 - x0)) return true;
     return false;
 }
 
 // The block's own q x q entries pivot by pivot, which gives each pivot's
 // star and row there; sets b.lifted from them.
 void sweep_own(const Kernels &kern, double *C, ptrdiff_t n, Block &b, double *rot) {
+    const ptrdiff_t ls = snapshot_stride(n);
     const ptrdiff_t i0 = b.i0, i1 = b.i1(), q = b.q;
     if (kern.block_rows && q == kBlockRows)
         sweep_own_block(kern, C, n, i0, b.sc, b.sr, rot, b.top);
@@ -282,10 +294,10 @@ void sweep_own(const Kernels &kern, double *C, ptrdiff_t n, Block &b, double *ro
         for (ptrdiff_t t = 0; t < q; ++t) {
             const ptrdiff_t i = i0 + t;
             b.top[t] = C[i + i * n] > 0;
-            std::copy(C + i0 + i * n, C + i1 + i * n, b.sc + t * n + i0);
+            std::copy(C + i0 + i * n, C + i1 + i * n, b.sc + t * ls + i0);
             for (ptrdiff_t k = i0; k < i1; ++k) {
-                b.sr[t * n + k] = C[i + k * n] + 0.0;
-                pivot_column(kern, C + i0 + k * n, C + i0 + i * n, q, b.sr[t * n + k],
+                b.sr[t * ls + k] = C[i + k * n] + 0.0;
+                pivot_column(kern, C + i0 + k * n, C + i0 + i * n, q, b.sr[t * ls + k],
                              b.top[t]);
             }
         }
@@ -311,6 +323,7 @@ Panels panels_of(const Block &b, double *C, ptrdiff_t n) {
 // block's panels reach it).
 void fold_rest(const Kernels &kern, double *C, ptrdiff_t n, const Block &b, ptrdiff_t r0,
                ptrdiff_t r1, ptrdiff_t c0, ptrdiff_t c1) {
+    const ptrdiff_t ls = snapshot_stride(n);
     const Indices rows = outside(n, b.i0, b.i1()), cols = outside(n, b.i0, b.i1());
     const auto position = [&](ptrdiff_t x) { return x < b.i0 ? x : std::max(b.i0, x - b.q); };
     const Ranges rr = ranges_of(rows, position(r0), position(r1));
@@ -318,7 +331,7 @@ void fold_rest(const Kernels &kern, double *C, ptrdiff_t n, const Block &b, ptrd
     for (int u = 0; u < cr.count; ++u)
         for (int v = 0; v < rr.count; ++v)
             blocked_mmul(kern.mmul_keep, Start::Load, rr.hi[v] - rr.lo[v], cr.hi[u] - cr.lo[u],
-                         b.q, b.sc + rr.lo[v], 1, n, b.sr + cr.lo[u], n, 1,
+                         b.q, b.sc + rr.lo[v], 1, ls, b.sr + cr.lo[u], ls, 1,
                          C + rr.lo[v] + cr.lo[u] * n, 1, n);
 }
 
@@ -353,13 +366,14 @@ void start_block(const Kernels &kern, double *C, ptrdiff_t n, Block &b, double *
 // Every entry off the block's rows and columns through its pivots by the
 // exact rule, pivot by pivot (a snapshot or star of plus infinity).
 void rest_by_rule(const Kernels &kern, double *C, ptrdiff_t n, const Block &b) {
+    const ptrdiff_t ls = snapshot_stride(n);
     const ptrdiff_t ranges[2][2] = {{0, b.i0}, {b.i1(), n}};
     for (ptrdiff_t t = 0; t < b.q; ++t)
         for (const auto &cols : ranges)
             for (ptrdiff_t k = cols[0]; k < cols[1]; ++k)
                 for (const auto &rows : ranges)
-                    pivot_column(kern, C + rows[0] + k * n, b.sc + t * n + rows[0],
-                                 rows[1] - rows[0], b.sr[t * n + k], b.top[t]);
+                    pivot_column(kern, C + rows[0] + k * n, b.sc + t * ls + rows[0],
+                                 rows[1] - rows[0], b.sr[t * ls + k], b.top[t]);
 }
 
 // Every entry off block b's rows and columns through its pivots.
@@ -381,11 +395,11 @@ void whole_rest(const Kernels &kern, double *C, ptrdiff_t n, const Block &b, boo
 // pivots first.  So no thread waits for another's chain of pivots but
 // the panels for the next block's own entries, which start first.
 void sweep(const Kernels &kern, double *C, ptrdiff_t n, double *scratch) {
-    const ptrdiff_t q0 = std::min(kPivots, n);
-    double *rot = scratch + 4 * q0 * n;
+    const ptrdiff_t q0 = std::min(kPivots, n), size = q0 * snapshot_stride(n);
+    double *rot = scratch + 4 * size;
     Block blocks[2];
-    blocks[0] = Block{0, q0, scratch, scratch + q0 * n, {}, false};
-    blocks[1] = Block{0, 0, scratch + 2 * q0 * n, scratch + 3 * q0 * n, {}, false};
+    blocks[0] = Block{0, q0, scratch, scratch + size, {}, false};
+    blocks[1] = Block{0, 0, scratch + 2 * size, scratch + 3 * size, {}, false};
     const bool parallel = n >= kParallelOrder;
     if (tavolib_stop_requested()) return;
     start_block(kern, C, n, blocks[0], rot);
@@ -464,7 +478,8 @@ extern "C" int tavo_fast_plus_closure_of(const double *A, double *C, ptrdiff_t n
     // reach the sweep without scratch too.  The snapshots of two blocks'
     // columns and rows, then the register kernel's copy of its own part.
     double *scratch =
-        n > 0 ? tavolib::linalg::alloc_doubles(std::size_t(4 * q * n + kBlockRows * kBlockRows))
+        n > 0 ? tavolib::linalg::alloc_doubles(
+                    std::size_t(4 * q * snapshot_stride(n) + kBlockRows * kBlockRows))
               : nullptr;
     if (!scratch) {
         for (ptrdiff_t i = 0; i < n && !tavolib_stop_requested(); ++i) sweep_one_pivot(kern, C, n, i);

@@ -102,7 +102,7 @@ int tavo_fast_mpdmmul(const double *a, ptrdiff_t lda, const double *b, ptrdiff_t
  * their order, which lets the kernel run several pivots over one tile.
  * Returns 0 when done; 1 when c holds a NaN (c untouched; the caller runs
  * its plain loop); -1 when n < 0 or c is null with n > 0.
- * Uses 256*n + 4096 doubles of heap scratch (from the linear algebra's
+ * Uses 256*(n + 8) + 4096 doubles of heap scratch (from the linear algebra's
  * allocation path) when it can get them, and a slower pivot-at-a-time
  * sweep without scratch otherwise; frees what it takes. */
 int tavo_fast_plus_closure(double *c, ptrdiff_t n);

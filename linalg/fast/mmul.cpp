@@ -164,6 +164,13 @@ void blocked_mmul(MicroKernel kernel, Start first, ptrdiff_t m, ptrdiff_t n, ptr
             for (ptrdiff_t jr = 0; jr < n; jr += nr) {
                 const ptrdiff_t cols = std::min(nr, n - jr);
                 pack_b(b + pc * rsb + jr * csb, rsb, csb, cols, kc, nr, packed_b);
+                // The next strip of B while this one runs: its steps lie
+                // a row of B apart, a page or more, where the hardware
+                // prefetchers do not follow (a closure's rest spent a
+                // tenth of its time packing, waiting for those lines).
+                if (csb == 1 && jr + nr < n)
+                    for (ptrdiff_t k = 0; k < kc; ++k)
+                        __builtin_prefetch(b + (pc + k) * rsb + jr + nr);
                 for (ptrdiff_t ir = 0; ir < mc; ir += mr) {
                     // The next tile of C while this one runs: a tile's
                     // columns lie far apart, and no hardware prefetcher
