@@ -10,6 +10,7 @@
 #include "vembra/core/growth.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace vembra {
@@ -245,12 +246,26 @@ bool named_rows(const Value &i, int rows, int &low, int &high) {
     return true;
 }
 
+// Replaces the `before` elements of v from `start` with the `after` ones
+// at `from`: the elements behind them move within v.
+template <typename Vector, typename T>
+void splice(Vector &v, std::int64_t start, std::int64_t before, std::int64_t after, const T *from) {
+    const std::size_t tail = v.size() - std::size_t(start + before);
+    if (after > before)
+        v.resize(v.size() + std::size_t(after - before));
+    if (after != before && tail > 0)
+        std::memmove(v.data() + start + after, v.data() + start + before, tail * sizeof(T));
+    if (after < before)
+        v.resize(v.size() - std::size_t(before - after));
+    std::copy(from, from + after, v.begin() + start);
+}
+
 // After A(i, j) = B changed a sparse target in place (its shape kept):
-// only the entries of the rows from the first to the last that i names
-// are copied from the slot, and every entry after them when the count
-// changed.  What is copied is checked first, so the target changes only
-// once it is known good; false when the slot is not read this way (the
-// whole slot is then read).
+// the entries of the rows from the first to the last that i names are
+// taken from the slot, those behind them move within the target as they
+// moved in the slot.  What is taken is checked first, so the target
+// changes only once it is known good; false when the slot is not read
+// this way (the whole slot is then read).
 bool mirror_sparse(int il, const OperatorCall &call) {
     Value &t = *call.target;
     const std::int64_t ints = 2 * std::int64_t(stack_.size);
@@ -273,21 +288,18 @@ bool mirror_sparse(int il, const OperatorCall &call) {
         before += t.row_count[std::size_t(r)];
         after += c;
     }
-    const std::int64_t nel_before = std::int64_t(t.col_index.size());
-    if (after - before != nel - nel_before)
+    if (after - before != nel - std::int64_t(t.col_index.size()))
         return false;
-    const std::int64_t end = nel == nel_before ? start + after : nel;
-    for (std::int64_t e = start; e < end; ++e) {
-        const int j = istk(columns + e);
-        if (j < 1 || j > t.cols)
-            return false;
-    }
+    const int *taken = &istk(columns + start);
+    bool bad = false; // a loop without exits vectorises
+    for (std::int64_t e = 0; e < after; ++e)
+        bad |= unsigned(taken[e] - 1) >= unsigned(t.cols);
+    if (bad)
+        return false;
     for (int r = low; r <= high; ++r)
         t.row_count[std::size_t(r)] = istk(counts + r);
-    t.col_index.resize(std::size_t(nel));
-    t.re.resize(std::size_t(nel));
-    std::copy(&istk(columns + start), &istk(columns + end), t.col_index.begin() + start);
-    std::copy(&stk(values + start), &stk(values + end), t.re.begin() + start);
+    splice(t.col_index, start, before, after, taken);
+    splice(t.re, start, before, after, &stk(values + start));
     return true;
 }
 
