@@ -14,7 +14,8 @@ struct ArcListScan {
 
 // Arcs k0..k1-1, their tails also against the tail of arc k0-1 when
 // k0 > 0.  AVX-512 or AVX2 where the fast kernels run on it, else
-// portable loops; all give the same answer.  0 < nnodes, 0 <= k0 <= k1.
+// portable loops; all give the same answer.  0 < nnodes, 0 <= k0 <= k1,
+// ij holds arcs 0..k1-1 (arc k0-1 may be read whole).
 ArcListScan scan_arcs(const int *ij, int nnodes, int k0, int k1);
 
 } // namespace tavolib::paths
