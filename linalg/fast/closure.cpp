@@ -415,10 +415,10 @@ void sweep(const Kernels &kern, double *C, ptrdiff_t n, double *scratch) {
             start_block(kern, C, n, next, rot);
             continue;
         }
-        // Part 0: the next block's own entries take b's pivots, then their
+        // First the next block's own entries take b's pivots, then their
         // own.  Then b's rest; then the next block's panels, which wait for
-        // part 0 (claimed first, so it is running or done).  Small parts
-        // last: they even out the threads' ends of the round.
+        // that first piece (claimed first, so it is running or done).
+        // Small pieces last: they even out the threads' ends of the round.
         std::atomic<bool> own_done{false}, lifted{false};
         const Panels p = panels_of(next, C, n);
         const Fold rest = make_fold(parallel, outside(n, i0, i2), outside(n, i0, i2), b.q);
