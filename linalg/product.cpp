@@ -31,8 +31,10 @@ extern "C" void product(const double *A, int m, int p, const double *B, int n,
     // The packed kernel gives this loop's results bit for bit.  A large
     // product goes in panels of columns, between which the caller may stop
     // it (C is then incomplete and discarded).
+    // Panels of 512 columns a thread: as long on many threads as on one,
+    // in one round of the threads where n allows it.
     const bool large = double(m) * double(p) * double(n) > double(1 << 30);
-    const int panel = large ? 512 : n;
+    const int panel = large ? 512 * std::min(tavo_fast_threads(), 64) : n;
     bool declined = p <= 0;
     for (int j0 = 0; j0 < n && !declined; j0 += panel) {
         if (large && tavolib_stop_requested()) return;

@@ -2,8 +2,10 @@
 // under which the shared product kernel gives mpddot_'s dot-product rule.
 #include "linalg/fast/dense_kernels.h"
 #include "linalg/fast/fast_internal.h"
+#include "linalg/fast/threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using tavo::fast::ptrdiff_t;
@@ -14,18 +16,38 @@ namespace {
 // when the other factor is NaN, where the sum gives NaN and the fold skips
 // it.  Every other term agrees, so the kernel needs only that no operand
 // pair can meet like that.
+// Whether some entry of the rows x cols matrix x satisfies `is`: a large
+// one in slabs of columns on the threads (on 15 threads the two reads of
+// an order-2048 pair of operands took a fifth of the product's time on
+// the calling thread alone).
+template <class Is>
+bool any_entry(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t ld, Is is) {
+    const auto slab = [&](ptrdiff_t j0, ptrdiff_t j1, const std::atomic<bool> *found) {
+        for (ptrdiff_t j = j0; j < j1 && !(found && found->load(std::memory_order_relaxed)); ++j) {
+            bool hit = false; // a loop without exits vectorises
+            for (ptrdiff_t i = 0; i < rows; ++i) hit |= is(x[i + j * ld]);
+            if (hit) return true;
+        }
+        return false;
+    };
+    constexpr double kParallelEntries = 1 << 20;
+    if (double(rows) * double(cols) < kParallelEntries || tavo::fast::thread_count() < 2)
+        return slab(0, cols, nullptr);
+    const ptrdiff_t parts = std::min<ptrdiff_t>(cols, 4 * tavo::fast::thread_count());
+    std::atomic<bool> found{false};
+    tavo::fast::parallel_for(parts, [&](ptrdiff_t s) {
+        if (slab(cols * s / parts, cols * (s + 1) / parts, &found))
+            found.store(true, std::memory_order_relaxed);
+    });
+    return found.load();
+}
+
 bool has_nan(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t ld) {
-    for (ptrdiff_t j = 0; j < cols; ++j)
-        for (ptrdiff_t i = 0; i < rows; ++i)
-            if (std::isnan(x[i + j * ld])) return true;
-    return false;
+    return any_entry(x, rows, cols, ld, [](double v) { return v != v; });
 }
 
 bool has_top(const double *x, ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t ld) {
-    for (ptrdiff_t j = 0; j < cols; ++j)
-        for (ptrdiff_t i = 0; i < rows; ++i)
-            if (x[i + j * ld] == INFINITY) return true;
-    return false;
+    return any_entry(x, rows, cols, ld, [](double v) { return v == INFINITY; });
 }
 
 // Register tiles padded out to full size, for C computed as it is (rows in
