@@ -141,6 +141,42 @@ TEST(FastThreads, ClosureOfACopy) {
     EXPECT_EQ(tavo_fast_plus_closure_of(nullptr, want.data(), 2), -1);
 }
 
+// mpdmmul_'s fast path reads a large operand for NaN and plus infinity
+// on the threads: it must still decline wherever the one entry lies (first,
+// middle, last column), and never for what lies in the padding rows.
+TEST(FastThreads, MpdmmulChecksOfLargeOperands) {
+    SavedThreads keep;
+    const long l = 1024, m = 1100, lda = 1030, n = 2;
+    struct Case {
+        const char *what;
+        long row, col; // of A's one odd entry; row -1: none
+        double odd, in_b;
+        int want;
+    } cases[] = {
+        {"NaN at the start, +inf in B", 0, 0, NAN, INFINITY, 0},
+        {"NaN in the middle, +inf in B", 500, 550, NAN, INFINITY, 0},
+        {"NaN at the end, +inf in B", l - 1, m - 1, NAN, INFINITY, 0},
+        {"+inf at the end, NaN in B", l - 1, m - 1, INFINITY, NAN, 0},
+        {"NaN only in the padding", -1, 0, NAN, INFINITY, 1},
+    };
+    for (int threads : {1, 7}) {
+        tavo_fast_set_threads(threads);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(threads) + " threads");
+            Matrix a(std::size_t(lda * m), 1.0), b(std::size_t(m * n), 2.0);
+            for (long j = 0; j < m; ++j)
+                for (long i = l; i < lda; ++i) a[std::size_t(i + j * lda)] = NAN;
+            if (c.row >= 0) a[std::size_t(c.row + c.col * lda)] = c.odd;
+            b[std::size_t(m * n - 1)] = c.in_b;
+            Matrix got(std::size_t(l * n), 42.0);
+            EXPECT_EQ(tavo_fast_mpdmmul(a.data(), lda, b.data(), m, got.data(), l, l, m, n,
+                                        -INFINITY, INFINITY),
+                      c.want);
+            if (c.want == 0) EXPECT_SAME_MATRIX(got, Matrix(got.size(), 42.0));
+        }
+    }
+}
+
 TEST(FastThreads, CountFromTheCallOrTheEnvironment) {
     SavedThreads keep;
     cpu_set_t set;
