@@ -150,7 +150,7 @@ void fold_part(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t q, const d
     const Ranges rows = ranges_of(fold.rows, r0, r1), cols = ranges_of(fold.cols, c0, c1);
     for (int u = 0; u < cols.count; ++u)
         for (int v = 0; v < rows.count; ++v)
-            blocked_mmul(kern.mmul_keep, Start::Load, rows.hi[v] - rows.lo[v],
+            blocked_mmul(kern, true, Start::Load, rows.hi[v] - rows.lo[v],
                          cols.hi[u] - cols.lo[u], q, sc + rows.lo[v], 1, ls, sr + cols.lo[u], ls,
                          1, C + rows.lo[v] + cols.lo[u] * n, 1, n);
 }
@@ -170,7 +170,7 @@ void apply_pivots(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t r0, ptr
         finite = !top[t] && no_plus_infinity(sc + t * ls + r0, r1 - r0) &&
                  no_plus_infinity(sr + t * ls + k0, k1 - k0);
     if (finite) {
-        blocked_mmul(kern.mmul_keep, Start::Load, r1 - r0, k1 - k0, t1 - t0, sc + t0 * ls + r0, 1,
+        blocked_mmul(kern, true, Start::Load, r1 - r0, k1 - k0, t1 - t0, sc + t0 * ls + r0, 1,
                      ls, sr + t0 * ls + k0, ls, 1, C + r0 + k0 * n, 1, n);
         return;
     }
@@ -330,7 +330,7 @@ void fold_rest(const Kernels &kern, double *C, ptrdiff_t n, const Block &b, ptrd
     const Ranges cr = ranges_of(cols, position(c0), position(c1));
     for (int u = 0; u < cr.count; ++u)
         for (int v = 0; v < rr.count; ++v)
-            blocked_mmul(kern.mmul_keep, Start::Load, rr.hi[v] - rr.lo[v], cr.hi[u] - cr.lo[u],
+            blocked_mmul(kern, true, Start::Load, rr.hi[v] - rr.lo[v], cr.hi[u] - cr.lo[u],
                          b.q, b.sc + rr.lo[v], 1, ls, b.sr + cr.lo[u], ls, 1,
                          C + rr.lo[v] + cr.lo[u] * n, 1, n);
 }

@@ -97,8 +97,9 @@ void avx512_block_rows(double *, ptrdiff_t, ptrdiff_t, const double *, double *,
 
 // The blocked product driver (mmul.cpp); arguments as tavo_fast_maxplus_mmul,
 // already checked, p >= 1, with C's entry (i, j) at c[i*rsc + j*csc].
-// `kernel` is the instruction set's mmul or mmul_keep.
-void blocked_mmul(MicroKernel kernel, Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
+// The micro-kernel is kern's mmul, or its mmul_keep when `keep`; its
+// tiles are kern's, whatever instruction set is chosen meanwhile.
+void blocked_mmul(const Kernels &kern, bool keep, Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
                   const double *a, ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb,
                   ptrdiff_t csb, double *c, ptrdiff_t rsc, ptrdiff_t csc);
 

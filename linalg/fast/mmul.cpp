@@ -147,10 +147,10 @@ void portable_mmul_keep(Start start, ptrdiff_t kc, const double *pa, const doubl
     portable_tile_mmul<true>(start, kc, pa, pb, c, ldc);
 }
 
-void blocked_mmul(MicroKernel kernel, Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p,
-                  const double *a, ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb,
-                  ptrdiff_t csb, double *c, ptrdiff_t rsc, ptrdiff_t csc) {
-    const Kernels &kern = kernels();
+void blocked_mmul(const Kernels &kern, bool keep, Start first, ptrdiff_t m, ptrdiff_t n,
+                  ptrdiff_t p, const double *a, ptrdiff_t rsa, ptrdiff_t csa, const double *b,
+                  ptrdiff_t rsb, ptrdiff_t csb, double *c, ptrdiff_t rsc, ptrdiff_t csc) {
+    const MicroKernel kernel = keep ? kern.mmul_keep : kern.mmul;
     const ptrdiff_t mr = kern.mr, nr = kern.nr;
     alignas(64) double packed_a[kPackedA];
     alignas(64) double packed_b[kKC * kNR512];
@@ -250,10 +250,10 @@ void parallel_mmul(Start first, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p, const dou
                    ptrdiff_t rsa, ptrdiff_t csa, const double *b, ptrdiff_t rsb, ptrdiff_t csb,
                    double *c, ptrdiff_t rsc, ptrdiff_t csc) {
     // Each entry is still computed by one thread, in the same order.
-    const MicroKernel kernel = kernels().mmul;
+    const Kernels &kern = kernels();
     for_blocks(double(m) * double(n) * double(p) >= kParallelTerms, m, n, p,
                [&](ptrdiff_t r0, ptrdiff_t r1, ptrdiff_t c0, ptrdiff_t c1) {
-                   blocked_mmul(kernel, first, r1 - r0, c1 - c0, p, a + r0 * rsa, rsa, csa,
+                   blocked_mmul(kern, false, first, r1 - r0, c1 - c0, p, a + r0 * rsa, rsa, csa,
                                 b + c0 * csb, rsb, csb, c + r0 * rsc + c0 * csc, rsc, csc);
                });
 }

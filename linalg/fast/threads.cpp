@@ -68,16 +68,23 @@ public:
 
     // Runs the job with `workers` helpers; false when the pool is busy.
     bool run(int workers, std::ptrdiff_t parts, const Part &part) {
-        std::unique_lock<std::mutex> one_job(job_lock_, std::try_to_lock);
-        if (!one_job.owns_lock()) return false;
-        if (int(threads_.size()) != workers) resize(workers);
+        // A flag, not a mutex: a part that starts a job of its own asks
+        // on the thread that already holds it.
+        if (busy_.exchange(true, std::memory_order_acquire)) return false;
+        struct Release {
+            std::atomic<bool> &busy;
+            ~Release() { busy.store(false, std::memory_order_release); }
+        } release{busy_};
+        if (asked_ != workers) resize(workers);
         const std::uint32_t generation = generation_of(word_.load()) + 1;
         // The slot of the generation before last: no worker can claim a
         // part of that one any more (its word is gone), though one may
         // still read the slot and then fail to claim.
+        // Released, so that a worker that reads this slot while holding
+        // an older word also finds the newer word, and fails its claim.
         Slot &slot = slots_[generation & 1];
-        slot.job.store(&part, std::memory_order_relaxed);
-        slot.parts.store(parts, std::memory_order_relaxed);
+        slot.job.store(&part, std::memory_order_release);
+        slot.parts.store(parts, std::memory_order_release);
         done_.store(0, std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -104,8 +111,8 @@ private:
         for (;;) {
             if (generation_of(word) != generation) return;
             const Slot &slot = slots_[generation & 1];
-            const Part *job = slot.job.load(std::memory_order_relaxed);
-            const std::ptrdiff_t parts = slot.parts.load(std::memory_order_relaxed);
+            const Part *job = slot.job.load(std::memory_order_acquire);
+            const std::ptrdiff_t parts = slot.parts.load(std::memory_order_acquire);
             const std::ptrdiff_t index = std::ptrdiff_t(std::uint32_t(word));
             if (index >= parts) return;
             // Fails (and reloads the word) when another thread claimed
@@ -163,8 +170,10 @@ private:
     }
 
     // Joins the workers and starts `workers` new ones (fewer if the system
-    // refuses threads: the job then has fewer helpers, nothing else).
+    // refuses threads: the jobs then have fewer helpers, nothing else, and
+    // the pool is not rebuilt for the next job).
     void resize(int workers) {
+        asked_ = workers;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_.store(true);
@@ -182,7 +191,8 @@ private:
         }
     }
 
-    std::mutex job_lock_; // one job at a time
+    std::atomic<bool> busy_{false}; // one job at a time
+    int asked_ = 0;                  // workers the last resize asked for
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     std::vector<std::thread> threads_;

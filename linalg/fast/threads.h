@@ -21,8 +21,10 @@ int thread_count();
 
 // Runs part(0), ..., part(parts - 1), each once, on up to thread_count()
 // threads (the caller's among them), and returns when all are done.  The
-// parts must not throw.  With one thread, or parts < 2, they run in order
-// on the caller's thread.  Allocates nothing.
+// parts must not throw.  Parts are taken in increasing order, each by a
+// thread that then runs it, so a part may wait for a lower one to get
+// somewhere (never for a higher one).  With one thread, or
+// parts < 2, they run in order on the caller's thread.  Allocates nothing.
 using Part = FunctionRef<void(std::ptrdiff_t)>;
 void parallel_for(std::ptrdiff_t parts, Part part);
 

@@ -11,27 +11,10 @@
 namespace {
 
 using fastfix::EachIsa;
+using fastfix::literal_plus;
 using fastfix::Mix;
 using fastfix::random_matrix;
 using Matrix = std::vector<double>;
-
-double literal_secure_max_add(double a, double b, double c, double d) {
-    if (b == -INFINITY || c == -INFINITY || d == -INFINITY) return a;
-    if (b == INFINITY || c == INFINITY || d == INFINITY) return INFINITY;
-    double s = (b + c) + d;
-    return s >= a ? s : a;
-}
-
-// The in-place sweep: pivots in order, rows outer, columns inner.
-Matrix literal_plus(Matrix C, long n) {
-    for (long i = 0; i < n; ++i) {
-        const double s = C[i + i * n] > 0 ? INFINITY : 0.0;
-        for (long j = 0; j < n; ++j)
-            for (long k = 0; k < n; ++k)
-                C[j + k * n] = literal_secure_max_add(C[j + k * n], C[j + i * n], C[i + k * n], s);
-    }
-    return C;
-}
 
 struct Kind {
     const char *name;

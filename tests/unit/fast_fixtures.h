@@ -39,6 +39,26 @@ inline std::vector<double> random_matrix(std::size_t count, const Mix &mix, unsi
     return x;
 }
 
+// The closure's pivot step, as matrix_plus defines it.
+inline double literal_secure_max_add(double a, double b, double c, double d) {
+    if (b == -INFINITY || c == -INFINITY || d == -INFINITY) return a;
+    if (b == INFINITY || c == INFINITY || d == INFINITY) return INFINITY;
+    double s = (b + c) + d;
+    return s >= a ? s : a;
+}
+
+// The in-place plus closure sweep: pivots in order, rows outer, columns
+// inner, every entry read as it stands.
+inline std::vector<double> literal_plus(std::vector<double> C, long n) {
+    for (long i = 0; i < n; ++i) {
+        const double s = C[i + i * n] > 0 ? INFINITY : 0.0;
+        for (long j = 0; j < n; ++j)
+            for (long k = 0; k < n; ++k)
+                C[j + k * n] = literal_secure_max_add(C[j + k * n], C[j + i * n], C[i + k * n], s);
+    }
+    return C;
+}
+
 // Same bits, or both NaN (the language does not fix NaN payloads).
 inline bool same(double x, double y) {
     if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);

@@ -50,6 +50,36 @@ TEST(FastPool, EveryPartOfEveryJobRunsOnce) {
     }
 }
 
+// Every part but the first waits for the first, as the closure's panels
+// wait for the block's own entries: parts are taken in increasing order,
+// so this ends (a hang here fails by the test's time limit), also for a
+// job started from inside a part, which runs on its caller.
+TEST(FastPool, APartMayWaitForALowerOne) {
+    SavedThreads keep;
+    for (int threads : {2, 16}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        tavo_fast_set_threads(threads);
+        const auto job = [](std::ptrdiff_t parts) {
+            std::atomic<bool> first{false};
+            std::atomic<int> after{0};
+            parallel_for(parts, [&](std::ptrdiff_t i) {
+                if (i == 0) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    first.store(true);
+                    return;
+                }
+                while (!first.load()) std::this_thread::yield();
+                after.fetch_add(1);
+            });
+            return after.load();
+        };
+        for (int round = 0; round < 200; ++round) ASSERT_EQ(job(1 + round % 40), round % 40);
+        std::atomic<int> inner{0};
+        parallel_for(4, [&](std::ptrdiff_t) { inner.fetch_add(job(9)); });
+        EXPECT_EQ(inner.load(), 32);
+    }
+}
+
 TEST(FastPool, AJobInsideAPartRunsOnItsCaller) {
     SavedThreads keep;
     tavo_fast_set_threads(4);

@@ -114,6 +114,27 @@ TEST(FastThreads, ClosureWithACircuitAtOnePivotGivesTheBitsOfOneThread) {
     }
 }
 
+// Threads and each instruction set against the literal pivot sweep
+// (not only against one thread, which runs the same rounds): order 577,
+// past the order where the rounds are shared, with a short last block
+// and a positive circuit in it at pivot 570.
+TEST(FastThreads, ClosureOnThreadsIsThePlainSweep) {
+    SavedThreads keep;
+    fastfix::EachIsa isas;
+    const long n = 577;
+    Matrix A = random_matrix(std::size_t(n * n), Mix{0.4, 0, 0, 0.1, 0}, 57, -9, -1);
+    A[std::size_t(570 + 570 * n)] = 0.25;
+    const Matrix want = fastfix::literal_plus(A, n);
+    tavo_fast_set_threads(3);
+    for (int isa : isas.sets) {
+        tavo_fast_select_isa(isa);
+        SCOPED_TRACE(fastfix::isa_name(isa));
+        Matrix got(A.size());
+        ASSERT_EQ(tavo_fast_plus_closure_of(A.data(), got.data(), n), 0);
+        EXPECT_SAME_MATRIX(got, want);
+    }
+}
+
 // The closure of a copy: the same bits as the closure in place; with a
 // NaN anywhere the copy is still whole (the caller runs its plain loop on
 // it), however the threads shared the copying.
