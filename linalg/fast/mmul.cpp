@@ -196,13 +196,16 @@ BlockGrid block_grid(int threads, ptrdiff_t m, ptrdiff_t n, ptrdiff_t p) {
         return g;
     }
     if (threads < 2) return g;
-    // At least twice as many blocks as threads, so that a thread slowed
-    // down by the machine holds up less: first rows of at most one packed
-    // A block, then columns, then (thin results) shorter rows; and, where
-    // a few more rows or columns give it, a whole number of blocks per
-    // thread, so that no round of blocks leaves most threads idle.
+    // At least four times as many blocks as threads, so that a thread
+    // slowed down by the machine holds up less (this machine's cores ran
+    // the same loop at 11 to 21 G pairs/s side by side; order-2048
+    // product on 15 threads 45-52 ms with twice, 42-44 ms with four
+    // times): first rows of at most one packed A block, then columns,
+    // then (thin results) shorter rows; and, where a few more rows or
+    // columns give it, a whole number of blocks per thread, so that no
+    // round of blocks leaves most threads idle.
     const ptrdiff_t tiles_per_block = block_rows(std::min(p, kKC), kern.mr) / kern.mr;
-    const ptrdiff_t want = 2 * ptrdiff_t(threads);
+    const ptrdiff_t want = 4 * ptrdiff_t(threads);
     ptrdiff_t row_parts = (g.row_tiles + tiles_per_block - 1) / tiles_per_block;
     ptrdiff_t col_parts =
         std::min(g.col_tiles, std::max<ptrdiff_t>(1, (want + row_parts - 1) / row_parts));
