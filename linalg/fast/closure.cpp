@@ -17,8 +17,6 @@
 #include "linalg/fast/threads.h"
 #include "tavolib/stop.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -130,7 +128,8 @@ void for_slab(const Slabs &slabs, ptrdiff_t s, ptrdiff_t i0, ptrdiff_t q, F &&fn
 
 // Entries of C at rows x cols taking a block's q pivots in order:
 // C = max(C, Sc (x) Sr) by the closure's rule, Sc the saved columns
-// (n x q, sc[t*n + j]) and Sr the saved rows (q x n, sr[t*n + k]), run as
+// (n x q, sc[t*ls + j]) and Sr the saved rows (q x n, sr[t*ls + k]), ls
+// the snapshots' stride, run as
 // the packed product with the rule's order of the maximum, in the blocks
 // of `grid` (over positions), each a part for the threads.
 struct Fold {
@@ -141,18 +140,25 @@ Fold make_fold(bool parallel, const Indices &rows, const Indices &cols, ptrdiff_
     return {rows, cols, block_grid(parallel ? thread_count() : 1, rows.size, cols.size, q)};
 }
 
-void fold_part(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t q, const double *sc,
-               const double *sr, const Fold &fold, ptrdiff_t index) {
+// Entries rows x cols (at most two ranges each) of C take the q pivots of
+// the snapshots sc and sr.
+void fold_ranges(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t q, const double *sc,
+                 const double *sr, const Ranges &rows, const Ranges &cols) {
     const ptrdiff_t ls = snapshot_stride(n);
-    ptrdiff_t r0, r1, c0, c1;
-    fold.grid.block(index, r0, r1, c0, c1);
-    if (r1 <= r0 || c1 <= c0) return;
-    const Ranges rows = ranges_of(fold.rows, r0, r1), cols = ranges_of(fold.cols, c0, c1);
     for (int u = 0; u < cols.count; ++u)
         for (int v = 0; v < rows.count; ++v)
             blocked_mmul(kern, true, Start::Load, rows.hi[v] - rows.lo[v],
                          cols.hi[u] - cols.lo[u], q, sc + rows.lo[v], 1, ls, sr + cols.lo[u], ls,
                          1, C + rows.lo[v] + cols.lo[u] * n, 1, n);
+}
+
+void fold_part(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t q, const double *sc,
+               const double *sr, const Fold &fold, ptrdiff_t index) {
+    ptrdiff_t r0, r1, c0, c1;
+    fold.grid.block(index, r0, r1, c0, c1);
+    if (r1 > r0 && c1 > c0)
+        fold_ranges(kern, C, n, q, sc, sr, ranges_of(fold.rows, r0, r1),
+                    ranges_of(fold.cols, c0, c1));
 }
 
 // Folds pivots [t0, t1) of the block into C(r0..r1-1, k0..k1-1), each
@@ -252,18 +258,8 @@ void sweep_own_block(const Kernels &kern, double *C, ptrdiff_t n, ptrdiff_t i0, 
         kern.block_rows(C + i0 + (i0 + t) * n, n, 1, rot, sr + i0 + t, ls, top, t, kBlockRows);
 }
 
-// Waits until `flag` is raised by the thread running an earlier part.
-void wait_for(const std::atomic<bool> &flag) {
-    for (int polls = 1; !flag.load(std::memory_order_acquire); ++polls) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-        if (polls % 64 == 0) sched_yield();
-    }
-}
-
 // One block of pivots [i0, i0 + q) and its snapshots: the pivots'
-// columns (sc) and rows (sr, + 0.0), each q x n.
+// columns (sc) and rows (sr, + 0.0), q rows of n, snapshot_stride apart.
 struct Block {
     ptrdiff_t i0, q;
     double *sc, *sr;
@@ -318,21 +314,20 @@ struct Panels {
 Panels panels_of(const Block &b, double *C, ptrdiff_t n) {
     return {outside_slabs(n, b.q, C), outside_slabs(n, b.q, b.sr)};
 }
+// C's indices [x0, x1) but for those of block b.
+Ranges off_block(ptrdiff_t x0, ptrdiff_t x1, const Block &b) {
+    Ranges r;
+    if (x0 < std::min(x1, b.i0)) r.lo[r.count] = x0, r.hi[r.count++] = std::min(x1, b.i0);
+    if (std::max(x0, b.i1()) < x1) r.lo[r.count] = std::max(x0, b.i1()), r.hi[r.count++] = x1;
+    return r;
+}
+
 // Entries [r0, r1) x [c0, c1) of C, but for those on the rows or columns of
 // block b, take b's pivots as the product (its rest, where the next
 // block's panels reach it).
 void fold_rest(const Kernels &kern, double *C, ptrdiff_t n, const Block &b, ptrdiff_t r0,
                ptrdiff_t r1, ptrdiff_t c0, ptrdiff_t c1) {
-    const ptrdiff_t ls = snapshot_stride(n);
-    const Indices rows = outside(n, b.i0, b.i1()), cols = outside(n, b.i0, b.i1());
-    const auto position = [&](ptrdiff_t x) { return x < b.i0 ? x : std::max(b.i0, x - b.q); };
-    const Ranges rr = ranges_of(rows, position(r0), position(r1));
-    const Ranges cr = ranges_of(cols, position(c0), position(c1));
-    for (int u = 0; u < cr.count; ++u)
-        for (int v = 0; v < rr.count; ++v)
-            blocked_mmul(kern, true, Start::Load, rr.hi[v] - rr.lo[v], cr.hi[u] - cr.lo[u],
-                         b.q, b.sc + rr.lo[v], 1, ls, b.sr + cr.lo[u], ls, 1,
-                         C + rr.lo[v] + cr.lo[u] * n, 1, n);
+    fold_ranges(kern, C, n, b.q, b.sc, b.sr, off_block(r0, r1, b), off_block(c0, c1, b));
 }
 
 // Part s of block b's panels; when `prev` is given, the part's entries
@@ -430,18 +425,11 @@ void sweep(const Kernels &kern, double *C, ptrdiff_t n, double *scratch) {
                 return own_done.store(true, std::memory_order_release);
             }
             if (s <= rest_parts) return fold_part(kern, C, n, b.q, b.sc, b.sr, rest, s - 1);
-            wait_for(own_done);
+            wait_for_part(own_done);
             panel_part(kern, C, n, next, &b, rot, p, s - 1 - rest_parts, lifted);
         });
         next.lifted = next.lifted || lifted.load();
     }
-}
-
-// Whether [a, a + count) and [c, c + count) share a double.
-bool overlap(const double *a, const double *c, ptrdiff_t count) {
-    const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(c);
-    const auto bytes = std::uintptr_t(count) * sizeof(double);
-    return x < y + bytes && y < x + bytes;
 }
 
 // Copies a into c (unless they are one array) and tells whether a holds a
@@ -449,7 +437,7 @@ bool overlap(const double *a, const double *c, ptrdiff_t count) {
 // memory that one core alone cannot drive at the memory's speed.
 bool copy_finding_nan(const double *a, double *c, ptrdiff_t n) {
     const ptrdiff_t count = n * n;
-    if (a != c && overlap(a, c, count)) {
+    if (a != c && overlap(extent(a, n, n, 1, n), extent(c, n, n, 1, n))) {
         std::memmove(c, a, std::size_t(count) * sizeof(double));
         a = c;
     }

@@ -29,8 +29,6 @@ ptrdiff_t block_rows(ptrdiff_t kc, ptrdiff_t mr) {
     return std::max(mr, kPackedA / std::max<ptrdiff_t>(1, kc) / mr * mr);
 }
 
-// Copies rows [0, mc) x steps [0, kc) of A into micro-panels of mr rows,
-// step-major; rows past mc are padded (their results are thrown away).
 // Copies `steps` runs of W doubles, `stride` apart, into dst one after
 // another: a tile's worth of a unit-stride operand.  W is fixed so that
 // each run is a few vector moves, not a call of memcpy (which the plain
@@ -52,6 +50,8 @@ bool copy_tile_runs(ptrdiff_t width, const double *src, ptrdiff_t stride, ptrdif
     }
 }
 
+// Copies rows [0, mc) x steps [0, kc) of A into micro-panels of mr rows,
+// step-major; rows past mc are padded (their results are thrown away).
 void pack_a(const double *a, ptrdiff_t rsa, ptrdiff_t csa, ptrdiff_t mc, ptrdiff_t kc,
             ptrdiff_t mr, double *dst) {
     for (ptrdiff_t r0 = 0; r0 < mc; r0 += mr) {
@@ -164,13 +164,6 @@ void blocked_mmul(const Kernels &kern, bool keep, Start first, ptrdiff_t m, ptrd
             for (ptrdiff_t jr = 0; jr < n; jr += nr) {
                 const ptrdiff_t cols = std::min(nr, n - jr);
                 pack_b(b + pc * rsb + jr * csb, rsb, csb, cols, kc, nr, packed_b);
-                // The next strip of B while this one runs: its steps lie
-                // a row of B apart, a page or more, where the hardware
-                // prefetchers do not follow (a closure's rest spent a
-                // tenth of its time packing, waiting for those lines).
-                if (csb == 1 && jr + nr < n)
-                    for (ptrdiff_t k = 0; k < kc; ++k)
-                        __builtin_prefetch(b + (pc + k) * rsb + jr + nr);
                 for (ptrdiff_t ir = 0; ir < mc; ir += mr) {
                     // The next tile of C while this one runs: a tile's
                     // columns lie far apart, and no hardware prefetcher

@@ -62,6 +62,15 @@ std::atomic<int> g_threads{0}; // 0 until chosen
 // while held up every call by as long).
 constexpr std::uint32_t generation_of(std::uint64_t word) { return std::uint32_t(word >> 32); }
 
+// One poll's pause of a spinning thread; every 64th gives the processor
+// up (see spin_until).
+void relax(int polls) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if (polls % 64 == 63) sched_yield();
+}
+
 class Pool {
 public:
     ~Pool() { resize(0); }
@@ -79,9 +88,8 @@ public:
         const std::uint32_t generation = generation_of(word_.load()) + 1;
         // The slot of the generation before last: no worker can claim a
         // part of that one any more (its word is gone), though one may
-        // still read the slot and then fail to claim.
-        // Released, so that a worker that reads this slot while holding
-        // an older word also finds the newer word, and fails its claim.
+        // still read the slot; released, so that such a worker also finds
+        // the newer word, and fails its claim.
         Slot &slot = slots_[generation & 1];
         slot.job.store(&part, std::memory_order_release);
         slot.parts.store(parts, std::memory_order_release);
@@ -159,13 +167,8 @@ private:
         constexpr auto kSpin = std::chrono::microseconds(1000);
         const auto until = std::chrono::steady_clock::now() + kSpin;
         for (int polls = 0; !ready(); ++polls) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-            if (polls % 64 == 63) {
-                if (std::chrono::steady_clock::now() > until) return;
-                sched_yield();
-            }
+            if (polls % 64 == 63 && std::chrono::steady_clock::now() > until) return;
+            relax(polls);
         }
     }
 
@@ -218,6 +221,10 @@ int thread_count() {
         g_threads.store(n, std::memory_order_relaxed);
     }
     return n;
+}
+
+void wait_for_part(const std::atomic<bool> &flag) {
+    for (int polls = 0; !flag.load(std::memory_order_acquire); ++polls) relax(polls);
 }
 
 void parallel_for(std::ptrdiff_t parts, Part part) {

@@ -10,6 +10,7 @@
 
 #include "linalg/fast/function_ref.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace tavo::fast {
@@ -27,5 +28,9 @@ int thread_count();
 // parts < 2, they run in order on the caller's thread.  Allocates nothing.
 using Part = FunctionRef<void(std::ptrdiff_t)>;
 void parallel_for(std::ptrdiff_t parts, Part part);
+
+// Waits, in a part, until a lower part raises `flag` (that part is
+// running or done), spinning and now and then yielding the processor.
+void wait_for_part(const std::atomic<bool> &flag);
 
 } // namespace tavo::fast
