@@ -326,7 +326,9 @@ TEST(SparseInPlaceStatements, ShortOfRoomTheMatrixStaysAsItWas) {
         in.run_source("S(50, 7) = mp(8);", "test");
         ADD_FAILURE() << "an entry more found room";
     } catch (const VemError &e) {
-        EXPECT_TRUE(e.code == 17 || e.code == 9999) << e.code << " " << e.message;
+        // The copying route finds no room for its result: the sparse
+        // kernel reports that as its capacity running out.
+        EXPECT_EQ(e.code, 9999) << e.message;
     }
     expect_same(*in.find_variable("S"), s);
     EXPECT_TRUE(arena_empty());

@@ -373,6 +373,15 @@ void crowded_named_area(std::int64_t wanted, const std::vector<const Value *> &k
         evict_parked_except(keep);
 }
 
+// Whether the gateway may write A(i, j) = B where the sparse A lies: two
+// indices and a real full B (the forms it changes in place; any other
+// leaves the slot for a new result, so room to grow would be wasted).
+bool may_insert_sparse_in_place(const OperatorCall &call) {
+    if (!parkable_sparse(*call.target) || call.operands.size() != 3) return false;
+    const Value &b = call.operands[2];
+    return b.kind == Kind::Matrix && !b.complex;
+}
+
 // Positions an insertion names (a colon counts the target's extent),
 // at most 2^40.
 std::int64_t named_positions(const OperatorCall &call) {
@@ -398,7 +407,7 @@ std::optional<Value> lay_and_finish(CallFrame &frame, int (*gateway)(void), int 
     const Value *matrix = code == 2 ? call.target : code == 3 ? call.source : nullptr;
     // A widened target, and a sparse one (an entry more shifts the ones
     // after it), get room to grow where they lie.
-    const bool room_to_grow = code == 2 && (grown || parkable_sparse(*call.target));
+    const bool room_to_grow = code == 2 && (grown || may_insert_sparse_in_place(call));
     if (matrix != nullptr && !is_parked(*matrix)) {
         laid += value_doubles(*matrix);
         crowded_named_area(laid + (room_to_grow ? value_doubles(*matrix) : 0), {matrix});
