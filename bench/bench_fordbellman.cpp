@@ -365,6 +365,12 @@ BENCHMARK(BM_FordBellman_Isa)
     ->ArgsProduct({{1000000}, {1}, {TAVO_FAST_PORTABLE, TAVO_FAST_AVX2, TAVO_FAST_AVX512}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);
+// Every node reachable: the passes, not the check, take the time.
+BENCHMARK(BM_FordBellman_Isa)
+    ->ArgsProduct({{100000}, {0}, {TAVO_FAST_PORTABLE, TAVO_FAST_AVX2, TAVO_FAST_AVX512}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(BM_Boost_BellmanFord)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Boost_BellmanFord)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Lemon_BellmanFord)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

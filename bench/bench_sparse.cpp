@@ -225,8 +225,13 @@ double matrix_bytes(const Sparse &s) {
     return double(s.nel()) * (sizeof(double) + sizeof(int)) + double(s.m) * sizeof(int);
 }
 
+// Arguments: n, band (0: random columns), threads (0: all).  The copy
+// bandwidth below is one core's, the peer of the one-thread rows; a row on
+// all threads is measured against the one-thread row of the same run.
 void BM_SparseTimesVector(benchmark::State &state) {
     const int n = int(state.range(0)), band = int(state.range(1));
+    const int threads = state.range(2) > 0 ? int(state.range(2)) : tavo_fast_set_threads(0);
+    tavo_fast_set_threads(threads);
     const Sparse &a = random_sparse(n, band ? 5 : 3, band);
     std::vector<double> x(n), y(n);
     std::mt19937_64 rng(4);
@@ -234,14 +239,16 @@ void BM_SparseTimesVector(benchmark::State &state) {
         v = double(rng() % 1000);
     int ma = n, na = n, nb = 1, nela = a.nel(), ldb = n, ldc = n;
     double z = -HUGE_VAL;
-    const std::string key = (band ? "banded spmv " : "spmv ") + std::to_string(n);
+    const std::string key = key_of(band ? "banded spmv" : "spmv", n, threads);
     timed(state, key, [&] {
         mpdspms_(&ma, &na, &nb, const_cast<double *>(a.v.data()), &nela,
                  const_cast<int *>(a.ind.data()), x.data(), &ldb, y.data(), &ldc, &z);
         benchmark::DoNotOptimize(y.data());
     });
     state.counters["matrix GB/s"] = matrix_bytes(a) / g_median[key] / 1e9;
+    state.counters["threads"] = threads;
     g_median[key + " bytes"] = matrix_bytes(a);
+    tavo_fast_set_threads(0);
 }
 
 // Copy bandwidth as STREAM counts it: bytes read plus bytes written.
@@ -270,12 +277,15 @@ void BM_SparseRatios(benchmark::State &state) {
         ratio("speed-up ours " + s, "ours " + s, "ours threads " + s);
         ratio("speed-up graphblas " + s, "graphblas " + s, "graphblas threads " + s);
     }
-    if (g_median.count("copy"))
-        for (const char *row : {"spmv 1000000", "spmv 10000000", "banded spmv 10000000"})
-            if (g_median.count(row))
-                state.counters[std::string(row) + "/copy bandwidth"] =
-                    (g_median[std::string(row) + " bytes"] / g_median[row]) /
+    for (const char *who : {"spmv", "banded spmv"})
+        for (int n : {1000000, 10000000}) {
+            const std::string one = key_of(who, n, 1), all = key_of(who, n, 2);
+            if (g_median.count("copy") && g_median.count(one))
+                state.counters[one + "/copy bandwidth"] =
+                    (g_median[one + " bytes"] / g_median[one]) /
                     (g_median["copy bytes"] / g_median["copy"]);
+            ratio("speed-up " + one, one, all);
+        }
 }
 
 } // namespace
@@ -295,7 +305,7 @@ BENCHMARK(BM_SparseProductThreads)->Args({1000000, 0})->Apply([](auto *b) { time
 BENCHMARK(BM_GraphBLAS_SparseProduct)->Args({1000000, 1})->Apply([](auto *b) { timed_ms(b, 3); });
 BENCHMARK(BM_GraphBLAS_SparseProduct)->Args({1000000, 0})->Apply([](auto *b) { timed_ms(b, 9); });
 BENCHMARK(BM_CopyBandwidth)->Arg(512)->Apply([](auto *b) { timed_ms(b, 10); });
-BENCHMARK(BM_SparseTimesVector)->Args({1000000, 0})->Apply([](auto *b) { timed_ms(b, 20); });
-BENCHMARK(BM_SparseTimesVector)->Args({10000000, 0})->Apply([](auto *b) { timed_ms(b, 10); });
-BENCHMARK(BM_SparseTimesVector)->Args({10000000, 64})->Apply([](auto *b) { timed_ms(b, 10); });
+BENCHMARK(BM_SparseTimesVector)->Args({1000000, 0, 1})->Args({1000000, 0, 0})->Apply([](auto *b) { timed_ms(b, 20); });
+BENCHMARK(BM_SparseTimesVector)->Args({10000000, 0, 1})->Args({10000000, 0, 0})->Apply([](auto *b) { timed_ms(b, 10); });
+BENCHMARK(BM_SparseTimesVector)->Args({10000000, 64, 1})->Args({10000000, 64, 0})->Apply([](auto *b) { timed_ms(b, 10); });
 BENCHMARK(BM_SparseRatios)->Iterations(1);
