@@ -307,14 +307,20 @@ TEST(SparseProductThreads, SparseTimesFullGivesTheBitsOfOneThread) {
         for (double &x : b)
             x = rng() % 50 == 0 ? -INFINITY : rng() % 97 == 0 ? NAN : double(rng() % 200) - 100;
         ASSERT_GE(long(k.a.nel()) * k.nb, 1L << 21) << k.name << ": too small to use threads";
-        for (double start : {double(-INFINITY), 3.5}) {
-            tavo_fast_set_threads(1);
-            const std::vector<double> one = sparse_times_full(k.a, b, k.nb, k.a.m + 3, start);
-            for (int threads : kCounts) {
-                tavo_fast_set_threads(threads);
-                const std::vector<double> many = sparse_times_full(k.a, b, k.nb, k.a.m + 3, start);
-                EXPECT_TRUE(same_bits(one, many)) << k.name << ", " << threads << " threads, start " << start;
+        // A finite PCZERO or a NaN start sends every row through the
+        // general rule instead of the plain sums.
+        for (double pczero : {double(-INFINITY), -1000.0})
+            for (double start : {double(-INFINITY), 3.5, double(NAN)}) {
+                mpconst_.pczero = pczero;
+                tavo_fast_set_threads(1);
+                const std::vector<double> one = sparse_times_full(k.a, b, k.nb, k.a.m + 3, start);
+                for (int threads : kCounts) {
+                    tavo_fast_set_threads(threads);
+                    const std::vector<double> many = sparse_times_full(k.a, b, k.nb, k.a.m + 3, start);
+                    EXPECT_TRUE(same_bits(one, many)) << k.name << ", " << threads << " threads, PCZERO "
+                                                      << pczero << ", start " << start;
+                }
             }
-        }
     }
+    mpconst_.pczero = -INFINITY;
 }
